@@ -1,0 +1,2 @@
+// Placeholder until the GRAPH module lands.
+#include "graph/graph.h"

@@ -1,0 +1,61 @@
+// The platform layer: a 640 x 480 screen of 16 palette colours, an 80 x 30 text console drawn
+// into it, the keyboard and the tick clock. The rest of the program reaches the machine only
+// through this header. One shared core implements it; a backend (window or headless) supplies
+// the display, the real or virtual time and the keys.
+//
+// While graphics is on, stdout and stderr write at the console cursor and stdin reads a line
+// typed at the keyboard (echoed, Backspace edits); every stderr byte is also copied to the real
+// standard error. While graphics is off they are the process's own streams.
+#pragma once
+
+#include <cstdint>
+
+// ---- Graphics ----
+
+// Enters the 640 x 480 mode on a screen cleared to 0, colour and fill 15 solid. *piDriver is
+// negative on failure (its text from grapherrormsg). The driver directory is not used.
+void initgraph(int* piDriver, int* piModo, const char* pvtcCaminho);
+void closegraph();
+const char* grapherrormsg(int iCodigo);
+int getmaxx();  // 639
+int getmaxy();  // 479
+void setcolor(int iCor);
+void setfillstyle(int iPadrao, int iCor);  // 0 empty (colour 0), any other pattern solid
+void bar(int iEsq, int iTopo, int iDir, int iBase);
+void line(int x1, int y1, int x2, int y2);
+void putpixel(int x, int y, int iCor);
+void floodfill(int x, int y, int iBorda);
+void outtextxy(int x, int y, const char* pvtcTexto);
+
+// ---- Console ----
+void gotoxy(int iColuna, int iLinha);  // 1-based
+void textcolor(int iCor);
+void textbackground(int iCor);
+int kbhit();  // nonzero when a key is waiting; never waits
+int getch();  // next key code; a key without a character gives 0, then its scan code
+
+// ---- Clock ----
+struct timeb {
+    int32_t time;     // whole seconds
+    int16_t millitm;  // 0..999, a multiple of 10, steps at the PC timer tick
+};
+void ftime(timeb* ptHora);
+
+// ---- Control of the layer (command line, tests) ----
+
+// Chooses the headless backend for the next initgraph (the window is the default).
+void PLT_UsaHeadless();
+// Reads an input script ("-" = standard input) for the headless backend. 0 read; 1 error,
+// with a message naming the line on stderr.
+int PLT_CarregaRoteiro(const char* pvtcArq);
+// Nonzero once the input is over: the script is exhausted and the key queue empty, or the
+// window was closed. The run then ends at its next look for a key, as after "q".
+int PLT_FimPedido();
+// The screen as it stands: 640 x 480 colour numbers, row by row.
+const uint8_t* PLT_Tela();
+// Writes the screen as a 640 x 480 RGB PNG in the standard palette. 0 done, 1 failed.
+int PLT_SalvaTela(const char* pvtcArq);
+// Writes the 30 console rows, trailing blanks removed, one line each. 0 done, 1 failed.
+int PLT_SalvaTexto(const char* pvtcArq);
+// The text of console row iLinha (1..30), 80 characters.
+const char* PLT_LinhaConsole(int iLinha);

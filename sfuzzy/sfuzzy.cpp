@@ -1,0 +1,2 @@
+// Placeholder until the controller lands.
+#include "sfuzzy/sfuzzy.h"

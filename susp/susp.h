@@ -1,0 +1,38 @@
+// The simulation module: the rules file and rule editing, the terrain generator and the run.
+#pragma once
+
+#include <cstdint>
+
+// ---- Rules file, rule editing and display (called by the run's key commands) ----
+
+// Loads the rule table and the two ground parameters from a rules file. 1 loaded, 0 failed.
+int16_t LeRegras(const char* pvtcNomeArq);
+// Writes the rule table and the two ground parameters. 1 saved, 0 failed (errno kept).
+int16_t SalvaRegras(const char* pvtcNomeArq);
+// Changes one rule from "acel,pos,val". 1 changed, 0 rejected. Cuts pvtcBuf at its second comma.
+int16_t MudaRegra(char* pvtcBuf);
+// Prints the rule table at the console cursor, seven rows.
+void MostraRegras();
+
+// ---- Terrain generator ----
+
+// Builds the ground ring (one element per screen column) and the two strip-chart rings.
+// Called once by main after graphics start-up. 0 done, 1 out of memory.
+int IniciaChao();
+// Produces ground element ixNovo from the height of the element before it.
+void ElemChao(int16_t ixNovo, int16_t iPosYAnterior);
+// Releases the ground ring. Nothing calls it; kept for completeness.
+void Encerra();
+
+extern int16_t* pvtiChao;      // ground ring: screen row of the surface per element
+extern int16_t ixInicioChao;   // ring head: element shown at column 0
+extern int16_t* pvtiOscil[2];  // strip chart: [0] load rows, [1] colour numbers, 300 each
+extern int16_t ixInicioOscil;  // chart head: next slot written, also the oldest
+extern int16_t iChaoMinComp;   // period of the chances for a level change (60)
+extern int16_t iChaoVertVar;   // height of one step, px (10)
+
+// ---- The run ----
+
+// One simulation run: screen set-up, sprites, frames until "q". Returns 0 after a run,
+// 1 when a sprite could not be loaded (the loader has printed why).
+int Anima();
