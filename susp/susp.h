@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // ---- Rules file, rule editing and display (called by the run's key commands) ----
 
@@ -33,6 +34,13 @@ extern int16_t iChaoVertVar;   // height of one step, px (10)
 
 // ---- The run ----
 
-// One simulation run: screen set-up, sprites, frames until "q". Returns 0 after a run,
-// 1 when a sprite could not be loaded (the loader has printed why).
-int Anima();
+// What the command line adds to a run.
+struct OPCOESANIMA {
+    FILE* pTraco = nullptr;  // one CSV row per frame, or none
+    int32_t lQuadros = 0;    // end the run after this frame's trace row; 0 = no limit
+};
+
+// One simulation run: screen set-up, sprites, frames until "q". Called once by main, with
+// graphics on and the rings built. Returns 0 after a run, 1 when a sprite could not be loaded
+// (the loader has printed why).
+int Anima(const OPCOESANIMA& tOpcoes);

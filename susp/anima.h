@@ -1,0 +1,90 @@
+// The state of the simulation run and its frame steps. Internal to the simulation module.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "graph/graph.h"
+
+struct ESTADOANIMA {
+    // Clock and pacing
+    timeb tHora;              // last clock reading
+    int16_t sMiliAnterior;    // millitm of the reading that began the previous frame
+    int16_t iDifInst;         // ms since the previous frame, 1..999
+    float fDt;                // iDifInst / 1000, s
+    int16_t iInstante;        // frame counter 0..3199; parity picks the wheel sprite
+    int16_t iAmostraGrafico;  // low two bits 0: this frame redraws the strip chart
+    int16_t iDivVel;          // ms per ground column, 1..500 between frames
+    int16_t iPausa;           // 1 paused or single-step, 0 running
+
+    // Modes
+    int16_t iTipoSusp;   // 0 fuzzy, 1 conventional
+    int16_t iIrregular;  // 1 irregular new ground, 0 flat
+    int16_t iFormato;    // panel: 1 firing matrix, 0 rule table
+
+    // Wheel (left edge at column 300)
+    int16_t iPosY;          // top row of the wheel sprite
+    int16_t iPosYAnterior;  // iPosY of the previous frame
+    int16_t iVel;           // px/s
+    float fAcel;            // px/s^2
+    int16_t iCatY;          // vertical half-chord at the current column
+    double dQuadCatX;       // squared horizontal distance to the wheel centre
+    double dQuadDimX;       // squared wheel radius, fixed for the run
+
+    // Load
+    int16_t iPosYCarga;      // top row of the load sprite
+    int16_t iPosYCAnterior;  // previous frame's; 0 = not placed yet
+    int16_t iPosPneu;        // fuzzy: distance deviation; conventional: wheel displacement
+    int16_t iForcaSusp;      // force from the inference
+    float fAcelFinal;        // fuzzy: load acceleration; conventional: load displacement
+    float fVelCarga;         // px/s
+
+    // Damped oscillation of the conventional type
+    float fAmpAmort;
+    float fAAnterior;
+    float fPhiAmort;
+    int32_t lTZeroAmort;  // whole seconds
+    float fConstAmort;
+    float fOmegaAmort;
+
+    // Drawing cursors, meaningful only inside one frame
+    int16_t ix;
+    int16_t iTemp;
+    int16_t ixOscil;
+    int16_t iPosOscilAnterior;
+    int16_t ixX, ixY;
+    int16_t iDesloc, iDeslocOrigem;
+    int16_t ixOrigem;
+
+    // Screen, sprites and command input
+    int16_t iMaxX, iMaxY;
+    IMAGEMGRF* pImagem0;
+    IMAGEMGRF* pImagem1;
+    IMAGEMGRF* pImgOrigem;
+    IMAGEMGRF* pImagem;
+    char vtcBuf[256];
+    char* pStr;
+};
+
+// Frame steps, in the order the frame loop runs them.
+void PassoRelogio(ESTADOANIMA& e);         // clock step
+void EscolheGrafico(ESTADOANIMA& e);       // strip-chart choice
+void PassaColunas(ESTADOANIMA& e);         // column pass: chart, ground band, contact
+void PosicionaCarga(ESTADOANIMA& e);       // first placement, wheel-velocity reset
+void SuspensaoFuzzy(ESTADOANIMA& e);       // fuzzy model
+void SuspensaoConvencional(ESTADOANIMA& e);  // damped oscillation model
+void LimitaCurso(ESTADOANIMA& e);          // travel stops and the strip-chart sample
+void MostraPainel(const ESTADOANIMA& e);   // status panel
+void AvancaChao(ESTADOANIMA& e);           // ground scroll
+void DesenhaSprites(ESTADOANIMA& e);       // erase bars, wheel and load
+bool PassoComandos(ESTADOANIMA& e);        // pause wait and keys; false when the run ends
+
+// Drawing used by the column pass.
+void DesenhaColunaGrafico(ESTADOANIMA& e);
+void DesenhaColunaChao(ESTADOANIMA& e);
+// Screen set-up of the run: white screen, two black bands, white fill left in force.
+void PreparaTela(ESTADOANIMA& e);
+
+// The trace: one CSV row per frame.
+void TracoCabecalho(FILE* pArq);
+void TracoLinha(FILE* pArq, int32_t lQuadro, const ESTADOANIMA& e);

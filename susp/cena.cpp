@@ -1,0 +1,123 @@
+// The scene: drawn straight onto the screen and never cleared as a whole. Each frame repaints
+// only what can have changed, erasing by painting white.
+#include <algorithm>
+
+#include "sfuzzy/numeros.h"
+#include "susp/anima.h"
+#include "susp/susp.h"
+
+namespace {
+
+constexpr int kColunaSprites = 300;
+
+// Colour of a nibble stream position: a byte index and a shift of 4 (high) or 0 (low). A byte
+// past the sprite's room reads as 0, so no sprite width can make the renderer read outside it.
+inline int CorNibble(const IMAGEMGRF* p, int iByte, int iDesloc) {
+    if (iByte < 0 || static_cast<uint32_t>(iByte) >= p->lTamPixels) return 0;
+    return (p->vtPixels[iByte] >> iDesloc) & 15;
+}
+
+// Both sprites in one pass over the wheel's box (plus two columns). The wheel stream advances
+// W + 2 nibbles per row and the load stream completes a half-used byte at the end of its row:
+// rows of other widths than 8m + 6 (wheel) or 8m, 8m - 1 (load) come out sheared, on purpose.
+void DesenhaDuasImagens(ESTADOANIMA& e) {
+    const IMAGEMGRF* pRoda = e.pImagem;
+    const IMAGEMGRF* pCarga = e.pImgOrigem;
+    const int W = pRoda->iDimX, H = pRoda->iDimY;
+    const int Wl = pCarga->iDimX, Hl = pCarga->iDimY;
+
+    e.iTemp = 0;
+    e.iDesloc = 4;
+    e.ixOrigem = 0;
+    e.iDeslocOrigem = 4;
+    for (e.ixY = 0; e.ixY < H; e.ixY = NUM_I16(e.ixY + 1)) {
+        for (e.ixX = 0; e.ixX < W + 2; e.ixX = NUM_I16(e.ixX + 1)) {
+            const int x = kColunaSprites + e.ixX;
+            if (x <= e.iMaxX && e.iPosY + e.ixY <= e.iMaxY) {
+                if (e.ixX < W) putpixel(x, e.iPosY + e.ixY, CorNibble(pRoda, e.iTemp, e.iDesloc));
+                if (e.ixX < Wl && e.ixY < Hl) {
+                    putpixel(x, e.iPosYCarga + e.ixY, CorNibble(pCarga, e.ixOrigem, e.iDeslocOrigem));
+                    if (e.iDeslocOrigem == 4) {
+                        e.iDeslocOrigem = 0;
+                    } else {
+                        e.iDeslocOrigem = 4;
+                        e.ixOrigem = NUM_I16(e.ixOrigem + 1);
+                    }
+                } else if (e.iDeslocOrigem == 0) {
+                    e.ixOrigem = NUM_I16(e.ixOrigem + 1);
+                    e.iDeslocOrigem = 4;
+                }
+            }
+            // The wheel stream moves on whether or not anything was drawn.
+            if (e.iDesloc == 4) {
+                e.iDesloc = 0;
+            } else {
+                e.iDesloc = 4;
+                e.iTemp = NUM_I16(e.iTemp + 1);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void PreparaTela(ESTADOANIMA& e) {
+    floodfill(0, 0, 3);  // the start-up fill is solid white
+    textcolor(0);
+    textbackground(15);
+    setfillstyle(1, 0);
+    bar(0, 302, e.iMaxX, e.iMaxY);  // bottom band, under the panel
+    bar(0, 0, e.iMaxX, 31);         // top band, under the prompts
+    setfillstyle(1, 15);            // every later bar erases in white
+}
+
+void DesenhaColunaGrafico(ESTADOANIMA& e) {
+    if (e.ixOscil < 0) return;
+    const int x = e.iTemp;
+    line(x, 32, x, 232);
+    setcolor(pvtiOscil[1][e.ixOscil]);
+    const int16_t v = pvtiOscil[0][e.ixOscil];
+    line(x, std::min(e.iPosOscilAnterior, v), x, std::max(e.iPosOscilAnterior, v));
+    e.iPosOscilAnterior = v;
+    setcolor(15);
+    e.ixOscil = NUM_I16(e.ixOscil + 1);
+}
+
+void DesenhaColunaChao(ESTADOANIMA& e) {
+    const int x = e.iTemp;
+    // Uses the wheel image of the previous frame: the band starts just below where it was drawn.
+    const int W = e.pImagem->iDimX, H = e.pImagem->iDimY;
+    if (x < kColunaSprites || x >= kColunaSprites + W) {
+        line(x, 200, x, 300);
+    } else {
+        line(x, e.iPosYAnterior + H, x, 300);
+    }
+    setcolor(0);
+    const int p = e.ix == 0 ? e.iMaxX : e.ix - 1;  // column 0 joins the head to the newest
+    line(x, std::min(pvtiChao[e.ix], pvtiChao[p]), x, std::max(pvtiChao[e.ix], pvtiChao[p]));
+}
+
+void DesenhaSprites(ESTADOANIMA& e) {
+    const IMAGEMGRF* pCarga = e.pImgOrigem;
+    const int Wl = pCarga->iDimX, Hl = pCarga->iDimY;
+
+    // The bars reach one column past each sprite and one row past the rows it left.
+    int W = e.pImagem->iDimX;
+    if (e.iPosYAnterior < e.iPosY) bar(kColunaSprites, e.iPosYAnterior, kColunaSprites + W, e.iPosY);
+    if (e.iPosYCAnterior < e.iPosYCarga) {
+        bar(kColunaSprites, e.iPosYCAnterior, kColunaSprites + Wl, e.iPosYCarga);
+    }
+
+    e.pImagem = e.iInstante % 2 == 0 ? e.pImagem0 : e.pImagem1;
+    W = e.pImagem->iDimX;
+    const int H = e.pImagem->iDimY;
+    DesenhaDuasImagens(e);
+
+    if (e.iPosYAnterior > e.iPosY) {
+        bar(kColunaSprites, e.iPosY + H, kColunaSprites + W, e.iPosYAnterior + H);
+    }
+    if (e.iPosYCAnterior > e.iPosYCarga) {
+        bar(kColunaSprites, e.iPosYCarga + Hl, kColunaSprites + Wl, e.iPosYCAnterior + Hl);
+    }
+    // The hand-over of the drawn rows follows in the frame loop.
+}

@@ -1,0 +1,42 @@
+// The placement of the load and the fuzzy active suspension.
+#include "sfuzzy/numeros.h"
+#include "sfuzzy/sfuzzy.h"
+#include "susp/anima.h"
+
+namespace {
+constexpr int kRepouso = 58;         // rest distance, load top row to wheel top row
+constexpr double kDivisorMin = 0.01;  // smallest divisor of the acceleration estimate, s^2
+}  // namespace
+
+// Runs every frame, under either model, before the model itself.
+void PosicionaCarga(ESTADOANIMA& e) {
+    // Row 0 means "not placed": the first frame puts the load at its rest distance and counts
+    // the wheel as not having moved.
+    if (e.iPosYCAnterior == 0) {
+        e.iPosYCarga = NUM_I16(e.iPosY - kRepouso);
+        e.iPosYCAnterior = e.iPosYCarga;
+        e.iPosYAnterior = e.iPosY;
+    }
+    if (e.iPosY == e.iPosYAnterior) e.iVel = 0;
+}
+
+void SuspensaoFuzzy(ESTADOANIMA& e) {
+    const double dDt = e.fDt;
+    // iPosYCarga still holds the previous frame's row here.
+    e.iPosPneu = NUM_I16(e.iPosY - e.iPosYCarga - kRepouso);
+
+    // Constant acceleration over the frame explains the displacement the velocity does not.
+    const double s = static_cast<double>(e.iPosY - e.iPosYAnterior) - e.iVel * dDt;
+    double D = dDt * dDt;
+    if (!(D > kDivisorMin)) D = kDivisorMin;
+    e.fAcel = NUM_F(2.0 * s / D);
+
+    // fAcelFinal is still the previous frame's load acceleration.
+    e.iForcaSusp = SF_Proc(NUM_F(static_cast<double>(e.fAcel) + e.fAcelFinal), e.iPosPneu);
+    e.fAcelFinal = NUM_F((e.iForcaSusp - 2000) / 200.0);  // 2000 is the neutral force
+
+    e.iPosYCarga = NUM_TruncI16(e.iPosYCAnterior + e.fVelCarga * dDt + e.fAcelFinal * dDt * dDt / 2);
+    e.iVel = NUM_TruncI16(e.iVel + e.fAcel * dDt);
+    e.fVelCarga = NUM_F(e.fVelCarga + e.fAcelFinal * dDt);
+    e.fVelCarga = NUM_F(e.fVelCarga * 9.0 / 10.0);
+}

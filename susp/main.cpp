@@ -1,0 +1,120 @@
+// The entry: command line, graphics, the ground rings, one run, and the exit status.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "graph/graph.h"
+#include "graph/platform/sdl/janela.h"
+#include "susp/susp.h"
+
+namespace {
+
+constexpr const char* kVersao = "susp 1.0.0";
+
+void Uso(FILE* pArq) {
+    fputs(
+        "Uso: susp [opcoes]\n"
+        "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.\n"
+        "  --headless         sem janela: tela em memoria, relogio virtual, teclas de --keys\n"
+        "  --keys ARQ         roteiro de entrada (- para a entrada padrao)\n"
+        "  --trace ARQ        uma linha CSV por quadro\n"
+        "  --frames N         encerra logo apos a linha do quadro N\n"
+        "  --screenshot ARQ   ao final, a tela como PNG 640 x 480\n"
+        "  --text ARQ         ao final, as 30 linhas do console\n"
+        "  --help, --version  mostra e sai\n",
+        pArq);
+}
+
+struct OPCOES {
+    bool bHeadless = false;
+    const char* pvtcRoteiro = nullptr;
+    const char* pvtcTraco = nullptr;
+    const char* pvtcTela = nullptr;
+    const char* pvtcTexto = nullptr;
+    int32_t lQuadros = 0;
+};
+
+bool LeNumero(const char* pvtc, int32_t& lValor) {
+    if (!pvtc || *pvtc < '0' || *pvtc > '9') return false;
+    char* pFim = nullptr;
+    errno = 0;
+    const long l = std::strtol(pvtc, &pFim, 10);
+    if (errno != 0 || *pFim != '\0' || l < 1 || l > INT32_MAX) return false;
+    lValor = static_cast<int32_t>(l);
+    return true;
+}
+
+// 0 to run, 1 for --help/--version (already printed), 2 for a bad command line.
+int LeOpcoes(int argc, char** argv, OPCOES& o) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool bTemValor = i + 1 < argc;
+        if (std::strcmp(a, "--help") == 0) {
+            Uso(stdout);
+            return 1;
+        } else if (std::strcmp(a, "--version") == 0) {
+            puts(kVersao);
+            return 1;
+        } else if (std::strcmp(a, "--headless") == 0) {
+            o.bHeadless = true;
+        } else if (std::strcmp(a, "--keys") == 0 && bTemValor) {
+            o.pvtcRoteiro = argv[++i];
+        } else if (std::strcmp(a, "--trace") == 0 && bTemValor) {
+            o.pvtcTraco = argv[++i];
+        } else if (std::strcmp(a, "--screenshot") == 0 && bTemValor) {
+            o.pvtcTela = argv[++i];
+        } else if (std::strcmp(a, "--text") == 0 && bTemValor) {
+            o.pvtcTexto = argv[++i];
+        } else if (std::strcmp(a, "--frames") == 0 && bTemValor && LeNumero(argv[i + 1], o.lQuadros)) {
+            ++i;
+        } else {
+            fprintf(stderr, "susp: opcao invalida ou sem valor: %s\n", a);
+            Uso(stderr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OPCOES o;
+    if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+
+    if (o.bHeadless) {
+        PLT_UsaHeadless();
+    } else {
+        PLT_RegistraJanela();
+    }
+    if (o.pvtcRoteiro && PLT_CarregaRoteiro(o.pvtcRoteiro) != 0) return 2;
+
+    OPCOESANIMA tAnima;
+    tAnima.lQuadros = o.lQuadros;
+    if (o.pvtcTraco) {
+        tAnima.pTraco = std::fopen(o.pvtcTraco, "w");
+        if (!tAnima.pTraco) {
+            fprintf(stderr, "susp: %s: %s\n", o.pvtcTraco, std::strerror(errno));
+            return 2;
+        }
+    }
+
+    if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
+    if (IniciaChao() != 0) {
+        closegraph();
+        fputs("Faltou memoria gerando chao.\r\n", stdout);
+        return 1;
+    }
+    int iStatus = Anima(tAnima);
+
+    // The screen and the console as the run left them.
+    if (o.pvtcTela && PLT_SalvaTela(o.pvtcTela) != 0) iStatus = 1;
+    if (o.pvtcTexto && PLT_SalvaTexto(o.pvtcTexto) != 0) iStatus = 1;
+    closegraph();
+    if (tAnima.pTraco && std::fclose(tAnima.pTraco) != 0) {
+        fprintf(stderr, "susp: %s: %s\n", o.pvtcTraco, std::strerror(errno));
+        iStatus = 1;
+    }
+    return iStatus;
+}
