@@ -1,0 +1,113 @@
+// The terrain generator: the ground ring, the two strip-chart rings built with it, and the
+// random level changes of the ground scrolling in at the right edge.
+#include <cstdint>
+#include <new>
+
+#include "graph/platform/plataforma.h"
+#include "sfuzzy/numeros.h"
+#include "susp/susp.h"
+#include "susp/terreno_teste.h"
+
+int16_t* pvtiChao = nullptr;
+int16_t ixInicioChao = 0;
+int16_t* pvtiOscil[2] = {nullptr, nullptr};
+int16_t ixInicioOscil = 0;
+int16_t iChaoMinComp = 60;
+int16_t iChaoVertVar = 10;
+
+namespace {
+
+constexpr int kTamOscil = 300;
+// The band of ground rows: 200 is the highest ground, 300 the lowest (y grows downwards).
+constexpr int kChaoAlto = 200;
+constexpr int kChaoBaixo = 300;
+
+// Elements since the last chance. Shared by the initial fill and the run and never reset by
+// anything but ElemChao, so the first chance of a run depends on how wide the screen is.
+int16_t iMarca = 0;
+
+// The program's one generator. Never seeded: every run produces the same ground.
+uint32_t uSemente = 1;
+
+// state * 22695477 + 1 modulo 2^32 (unsigned arithmetic wraps by definition), bits 16..30.
+int Sorteia() {
+    uSemente = uSemente * 22695477u + 1u;
+    return static_cast<int>((uSemente >> 16) & 0x7FFFu);
+}
+
+}  // namespace
+
+void ElemChao(int16_t ixNovo, int16_t iPosYAnterior) {
+    iMarca = NUM_I16(iMarca + 1);
+    // Compared with the current period at every call: lowering the period below iMarca makes
+    // the very next element a chance.
+    if (iMarca < iChaoMinComp) {
+        pvtiChao[ixNovo] = iPosYAnterior;
+        return;
+    }
+    iMarca = 0;
+    // 3 * d exceeds 16 bits for d above 10922: the product must be formed in 32 bits.
+    const int32_t d = Sorteia();
+    const int32_t k = (3 * d) / 32768;  // 0 down, 1 level, 2 up
+    int32_t h = iPosYAnterior + (1 - k) * iChaoVertVar;
+    // One step back, not a clamp: from inside the band this returns the preceding height.
+    if (h > kChaoBaixo) {
+        h -= iChaoVertVar;
+    } else if (h < kChaoAlto) {
+        h += iChaoVertVar;
+    }
+    pvtiChao[ixNovo] = NUM_I16(h);
+}
+
+int IniciaChao() {
+    const int iTamX = getmaxx() + 1;
+    // The fill below writes elements 1..299 whatever the width, so the ground ring is never
+    // smaller than that; every graphics mode is at least that wide anyway.
+    const int iTamAnel = iTamX < kTamOscil ? kTamOscil : iTamX;
+    // On a refusal what was obtained is kept: the caller ends the program.
+    pvtiChao = new (std::nothrow) int16_t[iTamAnel];
+    if (!pvtiChao) return 1;
+    pvtiOscil[0] = new (std::nothrow) int16_t[kTamOscil];
+    if (!pvtiOscil[0]) return 1;
+    pvtiOscil[1] = new (std::nothrow) int16_t[kTamOscil];
+    if (!pvtiOscil[1]) return 1;
+
+    pvtiChao[0] = kChaoBaixo;
+    pvtiOscil[0][0] = 242;
+    pvtiOscil[1][0] = 4;
+    // The chart starts as a red copy of the start of the ground, 128 rows higher, lagging one
+    // element behind it.
+    for (int ix = 1; ix < kTamOscil; ++ix) {
+        ElemChao(NUM_I16(ix), pvtiChao[ix - 1]);
+        pvtiOscil[0][ix] = NUM_I16(pvtiChao[ix - 1] - 128);
+        pvtiOscil[1][ix] = 4;
+    }
+    for (int ix = kTamOscil; ix < iTamX; ++ix) ElemChao(NUM_I16(ix), pvtiChao[ix - 1]);
+    ixInicioChao = 0;
+    ixInicioOscil = 0;
+    return 0;
+}
+
+void Encerra() {
+    // Only the ground ring, and the pointer is left as it is: nothing runs after this.
+    if (pvtiChao) delete[] pvtiChao;
+}
+
+void TerrenoReinicia() {
+    delete[] pvtiChao;
+    delete[] pvtiOscil[0];
+    delete[] pvtiOscil[1];
+    pvtiChao = nullptr;
+    pvtiOscil[0] = nullptr;
+    pvtiOscil[1] = nullptr;
+    ixInicioChao = 0;
+    ixInicioOscil = 0;
+    iChaoMinComp = 60;
+    iChaoVertVar = 10;
+    iMarca = 0;
+    uSemente = 1;
+}
+
+int TerrenoSorteio() {
+    return Sorteia();
+}
