@@ -1,8 +1,9 @@
 // The run: set-up, then frames until "q".
+#include "susp/anima.h"
+
 #include <cmath>
 
 #include "sfuzzy/numeros.h"
-#include "susp/anima.h"
 #include "susp/susp.h"
 
 namespace {

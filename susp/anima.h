@@ -67,17 +67,17 @@ struct ESTADOANIMA {
 };
 
 // Frame steps, in the order the frame loop runs them.
-void PassoRelogio(ESTADOANIMA& e);         // clock step
-void EscolheGrafico(ESTADOANIMA& e);       // strip-chart choice
-void PassaColunas(ESTADOANIMA& e);         // column pass: chart, ground band, contact
-void PosicionaCarga(ESTADOANIMA& e);       // first placement, wheel-velocity reset
-void SuspensaoFuzzy(ESTADOANIMA& e);       // fuzzy model
+void PassoRelogio(ESTADOANIMA& e);           // clock step
+void EscolheGrafico(ESTADOANIMA& e);         // strip-chart choice
+void PassaColunas(ESTADOANIMA& e);           // column pass: chart, ground band, contact
+void PosicionaCarga(ESTADOANIMA& e);         // first placement, wheel-velocity reset
+void SuspensaoFuzzy(ESTADOANIMA& e);         // fuzzy model
 void SuspensaoConvencional(ESTADOANIMA& e);  // damped oscillation model
-void LimitaCurso(ESTADOANIMA& e);          // travel stops and the strip-chart sample
-void MostraPainel(const ESTADOANIMA& e);   // status panel
-void AvancaChao(ESTADOANIMA& e);           // ground scroll
-void DesenhaSprites(ESTADOANIMA& e);       // erase bars, wheel and load
-bool PassoComandos(ESTADOANIMA& e);        // pause wait and keys; false when the run ends
+void LimitaCurso(ESTADOANIMA& e);            // travel stops and the strip-chart sample
+void MostraPainel(const ESTADOANIMA& e);     // status panel
+void AvancaChao(ESTADOANIMA& e);             // ground scroll
+void DesenhaSprites(ESTADOANIMA& e);         // erase bars, wheel and load
+bool PassoComandos(ESTADOANIMA& e);          // pause wait and keys; false when the run ends
 
 // Drawing used by the column pass.
 void DesenhaColunaGrafico(ESTADOANIMA& e);

@@ -36,7 +36,8 @@ void DesenhaDuasImagens(ESTADOANIMA& e) {
             if (x <= e.iMaxX && e.iPosY + e.ixY <= e.iMaxY) {
                 if (e.ixX < W) putpixel(x, e.iPosY + e.ixY, CorNibble(pRoda, e.iTemp, e.iDesloc));
                 if (e.ixX < Wl && e.ixY < Hl) {
-                    putpixel(x, e.iPosYCarga + e.ixY, CorNibble(pCarga, e.ixOrigem, e.iDeslocOrigem));
+                    putpixel(x, e.iPosYCarga + e.ixY,
+                             CorNibble(pCarga, e.ixOrigem, e.iDeslocOrigem));
                     if (e.iDeslocOrigem == 4) {
                         e.iDeslocOrigem = 0;
                     } else {
@@ -103,7 +104,8 @@ void DesenhaSprites(ESTADOANIMA& e) {
 
     // The bars reach one column past each sprite and one row past the rows it left.
     int W = e.pImagem->iDimX;
-    if (e.iPosYAnterior < e.iPosY) bar(kColunaSprites, e.iPosYAnterior, kColunaSprites + W, e.iPosY);
+    if (e.iPosYAnterior < e.iPosY)
+        bar(kColunaSprites, e.iPosYAnterior, kColunaSprites + W, e.iPosY);
     if (e.iPosYCAnterior < e.iPosYCarga) {
         bar(kColunaSprites, e.iPosYCAnterior, kColunaSprites + Wl, e.iPosYCarga);
     }

@@ -77,7 +77,8 @@ bool ExecutaTecla(ESTADOANIMA& e) {
         case 't':
             e.iTipoSusp = e.iTipoSusp ? 0 : 1;
             gotoxy(1, 1);
-            fputs(e.iTipoSusp == 0 ? "Tipo de suspensao: fuzzy\n" : "Tipo de suspensao: convencional\n",
+            fputs(e.iTipoSusp == 0 ? "Tipo de suspensao: fuzzy\n"
+                                   : "Tipo de suspensao: convencional\n",
                   stdout);
             break;
         case 'f':

@@ -4,7 +4,7 @@
 #include "susp/anima.h"
 
 namespace {
-constexpr int kRepouso = 58;         // rest distance, load top row to wheel top row
+constexpr int kRepouso = 58;          // rest distance, load top row to wheel top row
 constexpr double kDivisorMin = 0.01;  // smallest divisor of the acceleration estimate, s^2
 }  // namespace
 
@@ -35,7 +35,8 @@ void SuspensaoFuzzy(ESTADOANIMA& e) {
     e.iForcaSusp = SF_Proc(NUM_F(static_cast<double>(e.fAcel) + e.fAcelFinal), e.iPosPneu);
     e.fAcelFinal = NUM_F((e.iForcaSusp - 2000) / 200.0);  // 2000 is the neutral force
 
-    e.iPosYCarga = NUM_TruncI16(e.iPosYCAnterior + e.fVelCarga * dDt + e.fAcelFinal * dDt * dDt / 2);
+    e.iPosYCarga =
+        NUM_TruncI16(e.iPosYCAnterior + e.fVelCarga * dDt + e.fAcelFinal * dDt * dDt / 2);
     e.iVel = NUM_TruncI16(e.iVel + e.fAcel * dDt);
     e.fVelCarga = NUM_F(e.fVelCarga + e.fAcelFinal * dDt);
     e.fVelCarga = NUM_F(e.fVelCarga * 9.0 / 10.0);

@@ -66,7 +66,8 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
             o.pvtcTela = argv[++i];
         } else if (std::strcmp(a, "--text") == 0 && bTemValor) {
             o.pvtcTexto = argv[++i];
-        } else if (std::strcmp(a, "--frames") == 0 && bTemValor && LeNumero(argv[i + 1], o.lQuadros)) {
+        } else if (std::strcmp(a, "--frames") == 0 && bTemValor &&
+                   LeNumero(argv[i + 1], o.lQuadros)) {
             ++i;
         } else {
             fprintf(stderr, "susp: opcao invalida ou sem valor: %s\n", a);

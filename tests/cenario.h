@@ -32,7 +32,7 @@ inline void EscreveArquivo(const fs::path& p, const std::string& s) {
 }
 
 class Diretorio {
-public:
+  public:
     Diretorio() {
         std::string s = (fs::temp_directory_path() / "susp-cenario-XXXXXX").string();
         if (!mkdtemp(s.data())) std::abort();
@@ -52,7 +52,7 @@ public:
         }
     }
 
-private:
+  private:
     fs::path p_;
 };
 
@@ -129,7 +129,8 @@ inline Rodada Roda(const Diretorio& d, const char* pvtcRoteiro,
     auto vtLinhas = Divide(LeArquivo(p / "traco.csv"), '\n');
     if (!vtLinhas.empty()) {
         r.vtColunas = Divide(vtLinhas[0], ',');
-        for (size_t i = 1; i < vtLinhas.size(); ++i) r.vtQuadros.push_back(Divide(vtLinhas[i], ','));
+        for (size_t i = 1; i < vtLinhas.size(); ++i)
+            r.vtQuadros.push_back(Divide(vtLinhas[i], ','));
     }
     r.vtTexto = Divide(LeArquivo(p / "texto.txt"), '\n');
     if (fs::exists(p / "tela.png")) r.vtRgb = LePng(p / "tela.png");

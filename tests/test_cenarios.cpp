@@ -8,16 +8,20 @@
 #include "cenario.h"
 
 using cenario::Diretorio;
-using cenario::Rodada;
 using cenario::Roda;
+using cenario::Rodada;
 
 namespace {
 
 constexpr uint32_t kBranco = 0xFFFFFF, kPreto = 0x000000, kVermelho = 0xAA0000, kCinza = 0xAAAAAA;
 
 // Tick n of the virtual clock, as the trace must show it.
-long TempoDoTique(long n) { return 1000000000L + (n * 6553600L / 1193182L) / 100; }
-long MiliDoTique(long n) { return (n * 6553600L / 1193182L) % 100 * 10; }
+long TempoDoTique(long n) {
+    return 1000000000L + (n * 6553600L / 1193182L) / 100;
+}
+long MiliDoTique(long n) {
+    return (n * 6553600L / 1193182L) % 100 * 10;
+}
 
 // The first frame of every run: tick 1 (the reading of tick 0 shows millitm 0, the start value
 // of sMiliAnterior, so the clock is read again). Ground 300 under the whole wheel (38 x 38): the
@@ -29,13 +33,29 @@ TEST(Cenario, FirstFrameThenWaitsForAKey) {
     const Rodada r = Roda(d, nullptr);
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     ASSERT_EQ(r.Quadros(), 1u);
-    const char* kEsperado[][2] = {
-        {"frame", "1"},       {"time", "1000000000"}, {"millitm", "50"},    {"iDifInst", "50"},
-        {"iInstante", "11"},  {"iPosY", "262"},       {"iPosYCarga", "204"}, {"iPosPneu", "0"},
-        {"iVel", "0"},        {"fAcel", "0"},         {"fAcelFinal", "0"},  {"fVelCarga", "0"},
-        {"iForcaSusp", "2000"}, {"fAmpAmort", "0"},   {"fAAnterior", "0"},  {"fPhiAmort", "0"},
-        {"lTZeroAmort", "1000000000"}, {"iTipoSusp", "0"}, {"iDivVel", "10"}, {"iIrregular", "1"},
-        {"ixInicioChao", "5"}, {"ixInicioOscil", "1"}, {"cor", "4"}};
+    const char* kEsperado[][2] = {{"frame", "1"},
+                                  {"time", "1000000000"},
+                                  {"millitm", "50"},
+                                  {"iDifInst", "50"},
+                                  {"iInstante", "11"},
+                                  {"iPosY", "262"},
+                                  {"iPosYCarga", "204"},
+                                  {"iPosPneu", "0"},
+                                  {"iVel", "0"},
+                                  {"fAcel", "0"},
+                                  {"fAcelFinal", "0"},
+                                  {"fVelCarga", "0"},
+                                  {"iForcaSusp", "2000"},
+                                  {"fAmpAmort", "0"},
+                                  {"fAAnterior", "0"},
+                                  {"fPhiAmort", "0"},
+                                  {"lTZeroAmort", "1000000000"},
+                                  {"iTipoSusp", "0"},
+                                  {"iDivVel", "10"},
+                                  {"iIrregular", "1"},
+                                  {"ixInicioChao", "5"},
+                                  {"ixInicioOscil", "1"},
+                                  {"cor", "4"}};
     for (const auto& c : kEsperado) EXPECT_EQ(r.Campo(1, c[0]), c[1]) << c[0];
 
     // Paused from the start, but "PAUSA" is only ever written by the key.
@@ -171,7 +191,7 @@ TEST(Cenario, SpeedKeysAreClampedBeforeTheNextFrame) {
         const char* pvtcRoteiro;
         const char* pvtcDivVel;
     } kCasos[] = {
-        {"0 *****\n0 s\n", "1"},      // 10 5 2 1 0 0: held while paused, then 1
+        {"0 *****\n0 s\n", "1"},        // 10 5 2 1 0 0: held while paused, then 1
         {"0 /////////\n0 s\n", "500"},  // 5120 -> 500
         {"0 *\n0 +\n0 +\n0 s\n", "3"},
         {"0 ****\n0 ++\n0 s\n", "1"},  // 1 -> -1 while paused, 1 after the clamp
@@ -192,13 +212,13 @@ TEST(Cenario, GroundParameterPrompts) {
         const char* pvtcRoteiro;
         const char* pvtcLinha29;
     } kCasos[] = {
-        {"0 e0\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},
-        {"0 e-5\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},
-        {"0 eabc\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},
-        {"0 e70000\n0 s\n", "Var. vert. solo:  10, espaco estavel min.: 4464"},  // low 16 bits
-        {"0 e131071\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},  // 0xFFFF = -1
-        {"0 e  +42x\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:  42"},
-        {"0 v 12ab\n0 s\n", "Var. vert. solo:  12, espaco estavel min.:  60"},
+        {"0 e0\\n\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},
+        {"0 e-5\\n\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},
+        {"0 eabc\\n\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},
+        {"0 e70000\\n\n0 s\n", "Var. vert. solo:  10, espaco estavel min.: 4464"},  // low 16 bits
+        {"0 e131071\\n\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:   1"},  // 0xFFFF = -1
+        {"0 e  +42x\\n\n0 s\n", "Var. vert. solo:  10, espaco estavel min.:  42"},
+        {"0 v 12ab\\n\n0 s\n", "Var. vert. solo:  12, espaco estavel min.:  60"},
     };
     for (const auto& c : kCasos) {
         const Rodada r = Roda(d, c.pvtcRoteiro);
@@ -268,8 +288,9 @@ TEST(Cenario, SaveAndLoadRules) {
               "0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n");
 
     // An edit, then the saved file loaded back: the table view shows the default table again.
-    cenario::EscreveArquivo(d.Caminho() / "outra.txt", "4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 "
-                                                       "4 4 4 4 4 33 7\n");
+    cenario::EscreveArquivo(d.Caminho() / "outra.txt",
+                            "4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 "
+                            "4 4 4 4 4 33 7\n");
     r = Roda(d, "0 loutra.txt\\n\n0 f\n0 s\n");
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     EXPECT_EQ(r.Linha(22), " NG| MMA| MMA| MMA| MMA| MMA");
@@ -357,9 +378,11 @@ TEST(Cenario, SceneOfTheFirstFrame) {
     for (int y = 0; y < 38; ++y) {
         for (int x = 0; x < 40; ++x) {
             if (x < 38) {
-                ASSERT_EQ(r.Pixel(300 + x, 262 + y), kPaleta[Nibble(sRoda, y * 40 + x)]) << x << "," << y;
+                ASSERT_EQ(r.Pixel(300 + x, 262 + y), kPaleta[Nibble(sRoda, y * 40 + x)])
+                    << x << "," << y;
             }
-            ASSERT_EQ(r.Pixel(300 + x, 204 + y), kPaleta[Nibble(sCarga, y * 40 + x)]) << x << "," << y;
+            ASSERT_EQ(r.Pixel(300 + x, 204 + y), kPaleta[Nibble(sCarga, y * 40 + x)])
+                << x << "," << y;
         }
     }
     // Text is light grey on black cells: "Regras:" at row 20 has grey pixels in its first cell.
@@ -375,8 +398,9 @@ TEST(Cenario, MissingSpriteEndsWithItsMessageAndStatusOne) {
     const Rodada r = Roda(d, "0 p\n");
     EXPECT_EQ(r.iStatus, 1);
     EXPECT_EQ(r.Quadros(), 0u);
-    EXPECT_NE(r.sErro.find("Arquivo 'origem.bmp' nao pode ser aberto: No such file or directory\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.sErro.find("Arquivo 'origem.bmp' nao pode ser aberto: No such file or directory\r\n"),
+        std::string::npos)
         << r.sErro;
     EXPECT_EQ(r.Linha(1), "Arquivo 'origem.bmp' nao pode ser aberto: No such file or directory");
 }
@@ -407,8 +431,8 @@ TEST(Cenario, BadCommandLine) {
     EXPECT_EQ(WEXITSTATUS(std::system("'" SUSP_BINARIO "' --help >/dev/null")), 0);
     // A malformed script is refused before anything runs.
     cenario::EscreveArquivo(d.Caminho() / "ruim.txt", "5 a\n3 b\n");
-    const std::string sCmd = "cd '" + d.Caminho().string() + "' && '" SUSP_BINARIO
-                             "' --headless --keys ruim.txt >/dev/null 2>&1";
+    const std::string sCmd = "cd '" + d.Caminho().string() +
+                             "' && '" SUSP_BINARIO "' --headless --keys ruim.txt >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(sCmd.c_str())), 2);
 }
 

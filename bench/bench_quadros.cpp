@@ -1,0 +1,92 @@
+// Whole headless frames without pacing: simulation, panel text and drawing, on one thread.
+// Also the drawing of one frame alone, as the run draws it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "graph/graph.h"
+#include "susp/susp.h"
+
+namespace {
+
+constexpr int32_t kQuadros = 20000;
+
+// The sprites are read from the working directory; the script runs from tick 0 and ends with
+// the last frame.
+std::string Prepara() {
+    static std::string sRoteiro;
+    if (sRoteiro.empty()) {
+        if (chdir(SUSP_SPRITES_DIR) != 0) std::abort();
+        char vtcNome[] = "/tmp/susp-bench-XXXXXX";
+        const int fd = mkstemp(vtcNome);
+        if (fd < 0) std::abort();
+        const char kTexto[] = "0 p\n2000000000 q\n";
+        if (write(fd, kTexto, sizeof kTexto - 1) != sizeof kTexto - 1) std::abort();
+        close(fd);
+        sRoteiro = vtcNome;
+    }
+    return sRoteiro;
+}
+
+void BM_QuadrosHeadless(benchmark::State& st) {
+    const std::string sRoteiro = Prepara();
+    static bool bChao = false;
+    PLT_UsaHeadless();
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (PLT_CarregaRoteiro(sRoteiro.c_str()) != 0 || GRF_inicio("") != 0) std::abort();
+        if (!bChao) {
+            if (IniciaChao() != 0) std::abort();
+            bChao = true;
+        }
+        OPCOESANIMA tOpcoes;
+        tOpcoes.lQuadros = kQuadros;
+        st.ResumeTiming();
+        if (Anima(tOpcoes) != 0) std::abort();
+        st.PauseTiming();
+        closegraph();
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * kQuadros);
+    st.counters["frames_per_s"] =
+        benchmark::Counter(double(st.iterations() * kQuadros), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuadrosHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame's drawing: 640 two-line columns (ground band and ground line), two 38 x 38
+// sprites pixel by pixel, three panel lines through the console.
+void BM_DesenhoDeUmQuadro(benchmark::State& st) {
+    PLT_UsaHeadless();
+    if (GRF_inicio("") != 0) std::abort();
+    int iLinha = 0;
+    for (auto _ : st) {
+        for (int x = 0; x < 640; ++x) {
+            setcolor(15);
+            line(x, 200, x, 300);
+            setcolor(0);
+            line(x, 280 + (x & 7), x, 290);
+        }
+        for (int y = 0; y < 38; ++y) {
+            for (int x = 0; x < 38; ++x) {
+                putpixel(300 + x, 262 + y, (x + y) & 15);
+                putpixel(300 + x, 204 + y, (x ^ y) & 15);
+            }
+        }
+        gotoxy(1, 27);
+        printf("\r%76s\rPC=%d, aC=%.3f, vC=%.3f, f=%d, aP=%.3f, vP=%d, dt=%.3f\n", "", iLinha, 1.5,
+               -2.25, 2000, 0.0, 0, 0.055);
+        printf("\rForcas: %+.1f %+.1f %+.1f %+.1f %+.1f   \n", 0.0, 0.0, 1.0, 0.0, 0.0);
+        printf("\rVar. vert. solo: %3d, espaco estavel min.: %3d   ", 10, 60);
+        ++iLinha;
+        benchmark::DoNotOptimize(PLT_Tela());
+    }
+    closegraph();
+}
+BENCHMARK(BM_DesenhoDeUmQuadro)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
