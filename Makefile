@@ -7,6 +7,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 
 # Packages the build and the program need.
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
@@ -55,6 +56,10 @@ test: deps-test build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+fuzz: deps-test
+	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -1,0 +1,112 @@
+#!/bin/sh
+# The program in a real X window under Xvfb: it opens, shows the first frame, takes keys typed
+# through the X server (run, speed keys, "t", a rule typed at its prompt, "f"), and ends with
+# status 0 on "q". The screen is checked on the way; the trace and the text dump at the end.
+# Usage: teste_janela.sh SUSP SPRITES_DIR. Exits 77 (skipped) when Xvfb or its tools are missing.
+set -eu
+SUSP=$1; SPRITES=$2
+for t in Xvfb xdotool import python3; do
+  command -v "$t" >/dev/null 2>&1 || { echo "SKIP: $t not installed"; exit 77; }
+done
+
+T=$(mktemp -d); XVFB=; APP=
+cleanup() {
+  [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
+  [ -z "$XVFB" ] || { kill "$XVFB" 2>/dev/null; wait "$XVFB" 2>/dev/null; } || true
+  rm -rf "$T"
+}
+trap cleanup EXIT INT TERM
+fail() {
+  echo "FAIL: $*" >&2
+  [ ! -s "$T/app.out" ] || sed 's/^/  app: /' "$T/app.out" >&2
+  [ ! -f "$T/shot.ppm" ] || cp "$T/shot.ppm" "${TMPDIR:-/tmp}/susp-janela-fail.ppm"
+  exit 1
+}
+
+# A free display; -displayfd writes the number it picked.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$T/dpy" 2>"$T/xvfb.log" &
+XVFB=$!
+i=0; until [ -s "$T/dpy" ]; do
+  i=$((i + 1)); [ $i -le 100 ] || fail "Xvfb did not start"; sleep 0.1
+done
+DISPLAY=":$(cat "$T/dpy")"; export DISPLAY
+unset SDL_VIDEODRIVER SDL_RENDER_SCALE_QUALITY
+# Under the sanitizers, the display's own libraries (D-Bus, the GL driver) keep allocations to
+# the end; leak checks stay on for every headless run, where all the memory is ours.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; export ASAN_OPTIONS
+
+cp "$SPRITES/pneu0.bmp" "$SPRITES/pneu1.bmp" "$SPRITES/origem.bmp" "$T/"
+(cd "$T" && exec "$SUSP" --trace traco.csv --text texto.txt) >"$T/app.out" 2>&1 &
+APP=$!
+
+i=0; WIN=
+while [ -z "$WIN" ]; do
+  kill -0 "$APP" 2>/dev/null || { rc=0; wait "$APP" || rc=$?; APP=; fail "ended with $rc before its window"; }
+  i=$((i + 1)); [ $i -le 150 ] || fail "no window named 'susp' within 15 s"
+  sleep 0.1
+  WIN=$(xdotool search --onlyvisible --name '^susp$' 2>/dev/null | head -1) || true
+done
+
+# check "what" x0 y0 x1 y1 RRGGBB ...: every listed window region all of one colour, polled
+# until the frames show it (<= 5 s). The 640 x 480 screen shows at twice its size here.
+check() {
+  what=$1; shift
+  i=0
+  until import -window "$WIN" -depth 8 ppm:"$T/shot.ppm" 2>/dev/null &&
+    python3 - "$T/shot.ppm" "$@" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+magic, w, h, maxv, px = d.split(maxsplit=4)
+w, h = int(w), int(h)
+assert magic == b'P6' and (w, h) == (1280, 960), (magic, w, h)
+a = sys.argv[2:]
+for k in range(0, len(a), 5):
+    x0, y0, x1, y1 = map(int, a[k:k + 4]); rgb = bytes.fromhex(a[k + 4])
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            if px[3 * (y * w + x):3 * (y * w + x) + 3] != rgb:
+                sys.exit(1)
+PY
+  do
+    i=$((i + 1)); [ $i -le 25 ] || fail "screen check: $what"
+    sleep 0.2
+  done
+}
+
+# The first frame: bands black, scene white, the strip chart's red line on screen row 172
+# (window rows 344-345), the ground line on row 300 left of the wheel.
+check "first frame" 1100 0 1279 63 000000  1100 70 1279 390 FFFFFF  1100 620 1279 959 000000 \
+  100 344 500 345 AA0000  100 600 500 601 000000  100 346 500 398 FFFFFF
+
+# Run, two speed keys, the conventional suspension, a rule typed at its prompt, the rule table.
+xdotool type --delay 60 -- 'p+*t'
+sleep 1
+xdotool type --delay 60 -- 'a'
+sleep 0.5
+xdotool type --delay 60 -- 'z,pp,mma'
+xdotool key --delay 60 Return
+sleep 0.5
+xdotool type --delay 60 -- 'f'
+# Under the conventional type the forces line (row 28) is blanked: window rows 864-895.
+check "running, conventional" 0 864 600 895 000000  1100 70 1279 390 FFFFFF
+
+xdotool type -- 'q'
+i=0; while kill -0 "$APP" 2>/dev/null; do
+  i=$((i + 1)); [ $i -le 100 ] || fail "did not exit after q"; sleep 0.1
+done
+rc=0; wait "$APP" || rc=$?; APP=
+[ "$rc" = 0 ] || fail "exit status $rc"
+
+python3 - "$T/traco.csv" "$T/texto.txt" <<'PY' || fail "trace or text dump"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1])))
+text = open(sys.argv[2]).read().split('\n')
+last = rows[-1]
+assert len(rows) > 10, len(rows)
+assert last['iDivVel'] == '4', last['iDivVel']          # 10, "+" 9, "*" 4
+assert last['iTipoSusp'] == '1', last['iTipoSusp']
+assert int(last['ixInicioChao']) != 5
+assert text[23] == '  Z| MME| ME | I  | MMA| MMA', repr(text[23])
+assert text[19] == 'Regras:', repr(text[19])
+PY
+echo "PASS: window $WIN, screen checked, keys taken, exit status 0"
