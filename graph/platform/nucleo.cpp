@@ -1,4 +1,169 @@
-// Placeholder until the platform core lands.
+// The platform core: the graphics session, the choice of backend, the key queue and the tick
+// clock. Nothing here knows SDL or real time; the backend of the session supplies them.
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
-int getmaxx() { return 639; }
-int getmaxy() { return 479; }
+
+namespace {
+
+// A VGA-like driver in its 640 x 480 16-colour mode.
+constexpr int kDriverVga = 9;
+constexpr int kModoVgaAlto = 2;
+
+constexpr int kErroSemJanela = -1;
+
+const PLT_BACKEND* pJanela = nullptr;  // set by PLT_RegistraJanela
+bool bHeadless = false;
+const PLT_BACKEND* pAtivo = nullptr;
+int32_t lT0 = 0;
+
+// Type-ahead: bytes wait here until getch or a line input takes them.
+std::deque<uint8_t> vtuFila;
+bool bEntradaLinha = false;
+
+int iCodigoErro = 0;
+char vtcErro[256] = "";
+
+}  // namespace
+
+void PLT_RegistraBackendJanela(const PLT_BACKEND* pBackend) {
+    pJanela = pBackend;
+}
+
+const PLT_BACKEND* PLT_BackendAtivo() {
+    return pAtivo;
+}
+
+void PLT_ColocaTecla(uint8_t uTecla) {
+    vtuFila.push_back(uTecla);
+}
+
+int PLT_FilaVazia() {
+    return vtuFila.empty() ? 1 : 0;
+}
+
+uint8_t PLT_TiraTecla() {
+    const uint8_t uTecla = vtuFila.front();
+    vtuFila.pop_front();
+    return uTecla;
+}
+
+int PLT_EmEntradaLinha() {
+    return bEntradaLinha ? 1 : 0;
+}
+
+// Kept here rather than in the console so the window backend can see it through backend.h.
+void PLT_MarcaEntradaLinha(bool bAtiva) {
+    bEntradaLinha = bAtiva;
+}
+
+int PLT_PegaMudanca() {
+    const bool bMudou = bPLT_Mudou;
+    bPLT_Mudou = false;
+    return bMudou ? 1 : 0;
+}
+
+void PLT_UsaHeadless() {
+    bHeadless = true;
+}
+
+void initgraph(int* piDriver, int* piModo, const char* /*pvtcCaminho: no driver files here*/) {
+    if (pAtivo != nullptr) {
+        // A second start re-enters the mode: the screen and console start again, while the
+        // session (its clock, its keys, its window) goes on.
+        PLT_ReiniciaDesenho();
+        PLT_ReiniciaConsole();
+        if (piDriver != nullptr) *piDriver = kDriverVga;
+        if (piModo != nullptr) *piModo = kModoVgaAlto;
+        return;
+    }
+    PLT_ReiniciaDesenho();
+    PLT_ReiniciaConsole();
+    vtuFila.clear();
+    bEntradaLinha = false;
+
+    const PLT_BACKEND* pBackend = bHeadless ? &tPLT_Headless : pJanela;
+    int iCodigo = kErroSemJanela;
+    if (pBackend == nullptr) {
+        std::snprintf(vtcErro, sizeof vtcErro, "sem suporte a janela");
+    } else {
+        vtcErro[0] = '\0';
+        iCodigo = pBackend->pfnAbre(vtcErro, sizeof vtcErro);
+    }
+    if (iCodigo < 0) {
+        iCodigoErro = iCodigo;
+        if (piDriver != nullptr) *piDriver = iCodigo;
+        return;
+    }
+    pAtivo = pBackend;
+    lT0 = pAtivo->pfnT0();
+    PLT_LigaFluxos();
+    if (piDriver != nullptr) *piDriver = kDriverVga;
+    if (piModo != nullptr) *piModo = kModoVgaAlto;
+}
+
+void closegraph() {
+    if (pAtivo == nullptr) return;
+    PLT_DesligaFluxos();
+    pAtivo->pfnFecha();
+    pAtivo = nullptr;
+    vtuFila.clear();
+    bEntradaLinha = false;
+}
+
+const char* grapherrormsg(int iCodigo) {
+    if (iCodigo == iCodigoErro && iCodigo < 0 && vtcErro[0] != '\0') return vtcErro;
+    switch (iCodigo) {
+        case 0:
+            return "sem erro";
+        case kErroSemJanela:
+            return "sem suporte a janela";
+        case -2:
+            return "nenhum dispositivo de video";
+        case -3:
+            return "falha abrindo a janela";
+        default:
+            return "erro grafico desconhecido";
+    }
+}
+
+int kbhit() {
+    if (pAtivo == nullptr) return 0;
+    pAtivo->pfnBombeia();
+    return vtuFila.empty() ? 0 : 1;
+}
+
+int getch() {
+    if (pAtivo == nullptr) return 0;
+    if (vtuFila.empty()) pAtivo->pfnBombeia();
+    // Nothing can come (script over, window closed): 0, which the run reads as no command.
+    if (vtuFila.empty() && pAtivo->pfnEsperaTecla() <= 0) return 0;
+    if (vtuFila.empty()) return 0;
+    return PLT_TiraTecla();
+}
+
+void ftime(timeb* ptHora) {
+    if (ptHora == nullptr) return;
+    if (pAtivo == nullptr) {
+        // No session, no clock.
+        ptHora->time = 0;
+        ptHora->millitm = 0;
+        return;
+    }
+    // The PC timer runs at 1193182 Hz divided by 65536; its tick reads in whole hundredths,
+    // truncated (integer division), so millitm steps by 50 or 60.
+    const int64_t n = pAtivo->pfnLeTique();
+    const int64_t h = n * 6553600 / 1193182;
+    ptHora->time = static_cast<int32_t>(static_cast<uint32_t>(lT0 + h / 100));
+    ptHora->millitm = static_cast<int16_t>(h % 100 * 10);
+}
+
+int PLT_FimPedido() {
+    const PLT_BACKEND* pBackend = pAtivo;
+    if (pBackend == nullptr) pBackend = bHeadless ? &tPLT_Headless : pJanela;
+    if (pBackend == nullptr) return 0;
+    return pBackend->pfnFim();
+}

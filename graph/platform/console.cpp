@@ -1,0 +1,247 @@
+// The 80 x 30 text console over the screen, and the standard streams that reach it while
+// graphics is on. Each character is drawn into its 8 x 16 cell at once (background 0, glyph
+// pixels 7), so the text is part of the picture; a character grid beside it keeps the text
+// for the dump. The console never scrolls: on the last row a line feed or a wrap returns to
+// its column 1.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "graph/platform/fonte_vga.h"
+#include "graph/platform/interno.h"
+#include "graph/platform/plataforma.h"
+
+namespace {
+
+// Longest line a line input keeps; further bytes are neither stored nor echoed until Enter
+// or Backspace. The stdin buffer holds a whole such line with its '\n', so the part of a line
+// that fgets leaves behind waits there for the next read.
+constexpr size_t kMaxLinha = 4096;
+
+constexpr uint8_t kCorTexto = 7;
+constexpr uint8_t kFundoTexto = 0;
+
+int iColuna = 1;  // cursor, 1-based
+int iLinha = 1;
+struct GRADE {
+    char vtcLinhas[kPLT_Linhas][kPLT_Colunas + 1];
+};
+// Blank from the start, before the first graphics session too.
+constexpr GRADE GradeEmBranco() {
+    GRADE tGrade{};
+    for (auto& vtcLin : tGrade.vtcLinhas) {
+        for (int c = 0; c < kPLT_Colunas; ++c) vtcLin[c] = ' ';
+    }
+    return tGrade;
+}
+GRADE tGrade = GradeEmBranco();
+// textcolor and textbackground only keep their values: the console draws in 7 on 0.
+int iCorTextoPedida = 7;
+int iFundoTextoPedido = 0;
+
+FILE* pSaidaOriginal = nullptr;
+FILE* pErroOriginal = nullptr;
+FILE* pEntradaOriginal = nullptr;
+FILE* pSaidaConsole = nullptr;
+FILE* pErroConsole = nullptr;
+FILE* pEntradaConsole = nullptr;
+int iFdErroReal = -1;
+char vtcBufEntrada[2 * kMaxLinha];
+// What a read could not take of the last typed line (never, with the buffer above).
+std::string vtcResto;
+
+void DesenhaCelula(int iCol, int iLin, uint8_t uChar) {
+    const uint8_t* pGlifo = vtuFonteVga[uChar];
+    const int x0 = 8 * (iCol - 1);
+    const int y0 = 16 * (iLin - 1);
+    for (int r = 0; r < 16; ++r) {
+        uint8_t* pLinha = &vtuPLT_Tela[y0 + r][x0];
+        // Most significant bit = leftmost pixel.
+        for (int c = 0; c < 8; ++c) pLinha[c] = (pGlifo[r] & (0x80 >> c)) ? kCorTexto : kFundoTexto;
+    }
+    tGrade.vtcLinhas[iLin - 1][iCol - 1] = static_cast<char>(uChar);
+    bPLT_Mudou = true;
+}
+
+void NovaLinha() {
+    iColuna = 1;
+    if (iLinha < kPLT_Linhas) ++iLinha;  // no scrolling: row 30 stays row 30
+}
+
+// A character in its cell at the cursor, whatever its code (control codes show their glyph).
+void PoeGlifo(uint8_t uChar) {
+    DesenhaCelula(iColuna, iLinha, uChar);
+    if (iColuna == kPLT_Colunas) {
+        NovaLinha();  // at once, not when the next character comes
+    } else {
+        ++iColuna;
+    }
+}
+
+void EscreveByte(uint8_t uChar) {
+    switch (uChar) {
+        case '\r':
+            iColuna = 1;
+            break;
+        case '\n':
+            NovaLinha();
+            break;
+        case '\b':
+            if (iColuna > 1) --iColuna;
+            break;
+        default:
+            PoeGlifo(uChar);
+            break;
+    }
+}
+
+void EscreveReal(int iFd, const char* pBuf, size_t iTam) {
+    while (iTam > 0) {
+        const ssize_t iFeito = ::write(iFd, pBuf, iTam);
+        if (iFeito < 0 && errno == EINTR) continue;
+        if (iFeito <= 0) return;  // nowhere to copy to: the console still shows it
+        pBuf += iFeito;
+        iTam -= static_cast<size_t>(iFeito);
+    }
+}
+
+ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
+    for (size_t i = 0; i < iTam; ++i) EscreveByte(static_cast<uint8_t>(pBuf[i]));
+    return static_cast<ssize_t>(iTam);
+}
+
+// No message is lost when the window closes: every stderr byte also goes to the real fd 2.
+ssize_t EscreveErro(void*, const char* pBuf, size_t iTam) {
+    if (iFdErroReal >= 0) EscreveReal(iFdErroReal, pBuf, iTam);
+    return EscreveSaida(nullptr, pBuf, iTam);
+}
+
+// One line input: type-ahead first, then whatever the backend brings, echoed one cell a
+// character, Backspace editing, until Enter. The terminator becomes '\n' and a line feed.
+std::string LeLinha() {
+    const PLT_BACKEND* pBackend = PLT_BackendAtivo();
+    std::string vtcLinha;
+    std::vector<std::pair<int, int>> vtCelulas;  // where each kept byte was echoed
+    PLT_MarcaEntradaLinha(true);
+    for (;;) {
+        if (PLT_FilaVazia()) {
+            const int iVeio = pBackend == nullptr ? 0 : pBackend->pfnEsperaTecla();
+            if (iVeio < 0) vtcLinha.clear();  // the window closed: nothing was entered
+            if (iVeio <= 0) break;            // input over: what was typed stands
+        }
+        const uint8_t uChar = PLT_TiraTecla();
+        if (uChar == '\r' || uChar == '\n') break;
+        if (uChar == '\b') {
+            if (!vtcLinha.empty()) {
+                vtcLinha.pop_back();
+                // Back to the cell of the byte removed, even across a wrap.
+                std::tie(iColuna, iLinha) = vtCelulas.back();
+                vtCelulas.pop_back();
+                DesenhaCelula(iColuna, iLinha, ' ');
+            }
+            continue;
+        }
+        if (vtcLinha.size() >= kMaxLinha) continue;
+        vtCelulas.emplace_back(iColuna, iLinha);
+        vtcLinha.push_back(static_cast<char>(uChar));
+        PoeGlifo(uChar);
+    }
+    PLT_MarcaEntradaLinha(false);
+    NovaLinha();
+    vtcLinha.push_back('\n');
+    return vtcLinha;
+}
+
+// stdio calls it when the stdin buffer is empty. It never reports the end of the input: a
+// FILE at its end would stay there, and every later prompt would read nothing.
+ssize_t LeEntrada(void*, char* pBuf, size_t iTam) {
+    if (vtcResto.empty()) vtcResto = LeLinha();
+    const size_t iDado = std::min(iTam, vtcResto.size());
+    std::memcpy(pBuf, vtcResto.data(), iDado);
+    vtcResto.erase(0, iDado);
+    return static_cast<ssize_t>(iDado);
+}
+
+}  // namespace
+
+void PLT_ReiniciaConsole() {
+    iColuna = 1;
+    iLinha = 1;
+    tGrade = GradeEmBranco();
+    iCorTextoPedida = 7;
+    iFundoTextoPedido = 0;
+    vtcResto.clear();
+}
+
+void PLT_LigaFluxos() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const cookie_io_functions_t tSaida = {nullptr, EscreveSaida, nullptr, nullptr};
+    const cookie_io_functions_t tErro = {nullptr, EscreveErro, nullptr, nullptr};
+    const cookie_io_functions_t tEntrada = {LeEntrada, nullptr, nullptr, nullptr};
+    pSaidaConsole = fopencookie(nullptr, "w", tSaida);
+    pErroConsole = fopencookie(nullptr, "w", tErro);
+    pEntradaConsole = fopencookie(nullptr, "r", tEntrada);
+    if (pSaidaConsole == nullptr || pErroConsole == nullptr || pEntradaConsole == nullptr) {
+        // Without them the text keeps going to the process's own streams.
+        if (pSaidaConsole != nullptr) std::fclose(pSaidaConsole);
+        if (pErroConsole != nullptr) std::fclose(pErroConsole);
+        if (pEntradaConsole != nullptr) std::fclose(pEntradaConsole);
+        pSaidaConsole = pErroConsole = pEntradaConsole = nullptr;
+        return;
+    }
+    // Unbuffered, so every byte lands at once and stdout and stderr keep their order.
+    std::setvbuf(pSaidaConsole, nullptr, _IONBF, 0);
+    std::setvbuf(pErroConsole, nullptr, _IONBF, 0);
+    std::setvbuf(pEntradaConsole, vtcBufEntrada, _IOFBF, sizeof vtcBufEntrada);
+    iFdErroReal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    vtcResto.clear();
+    pSaidaOriginal = stdout;
+    pErroOriginal = stderr;
+    pEntradaOriginal = stdin;
+    // glibc's standard streams are plain variables: assigning them redirects every stdio call.
+    stdout = pSaidaConsole;
+    stderr = pErroConsole;
+    stdin = pEntradaConsole;
+}
+
+void PLT_DesligaFluxos() {
+    if (pSaidaConsole == nullptr) return;
+    stdout = pSaidaOriginal;
+    stderr = pErroOriginal;
+    stdin = pEntradaOriginal;
+    // A partly read line dies with its session.
+    std::fclose(pSaidaConsole);
+    std::fclose(pErroConsole);
+    std::fclose(pEntradaConsole);
+    pSaidaConsole = pErroConsole = pEntradaConsole = nullptr;
+    if (iFdErroReal >= 0) ::close(iFdErroReal);
+    iFdErroReal = -1;
+    vtcResto.clear();
+}
+
+void gotoxy(int iCol, int iLin) {
+    // Out-of-range positions are brought to the nearest cell, so text never leaves the grid.
+    iColuna = iCol < 1 ? 1 : (iCol > kPLT_Colunas ? kPLT_Colunas : iCol);
+    iLinha = iLin < 1 ? 1 : (iLin > kPLT_Linhas ? kPLT_Linhas : iLin);
+}
+
+void textcolor(int iCor) {
+    iCorTextoPedida = iCor;
+}
+void textbackground(int iCor) {
+    iFundoTextoPedido = iCor;
+}
+
+const char* PLT_LinhaConsole(int iLin) {
+    if (iLin < 1 || iLin > kPLT_Linhas) return "";
+    return tGrade.vtcLinhas[iLin - 1];
+}

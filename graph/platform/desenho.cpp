@@ -1,0 +1,208 @@
+// Drawing on the 640 x 480 screen. Every operation clips at the screen's edges, whatever its
+// coordinates: arithmetic on them is done in 64 (or 128) bits so that no int overflows.
+// Colour numbers keep their low 4 bits only: the screen holds colours 0..15.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "graph/platform/fonte_vga.h"
+#include "graph/platform/interno.h"
+#include "graph/platform/plataforma.h"
+
+uint8_t vtuPLT_Tela[kPLT_Altura][kPLT_Largura];
+bool bPLT_Mudou = false;
+
+namespace {
+
+uint8_t uCorDesenho = 15;
+uint8_t uCorPreench = 15;
+int iPadrao = 1;
+
+constexpr uint8_t Cor(int iCor) {
+    return static_cast<uint8_t>(iCor & 15);
+}
+
+// The empty pattern fills with the background colour 0; every other pattern fills solid:
+// the screen has no hatches.
+uint8_t CorDoPreenchimento() {
+    return iPadrao == 0 ? 0 : uCorPreench;
+}
+
+// Both ends of [a, b] brought into [0, iMax]; false when nothing of it is left.
+bool Recorta(int64_t& a, int64_t& b, int64_t iMax) {
+    if (a > b) std::swap(a, b);
+    if (b < 0 || a > iMax) return false;
+    a = std::max<int64_t>(a, 0);
+    b = std::min<int64_t>(b, iMax);
+    return true;
+}
+
+// Offset of the minor coordinate at step i of a line of major extent iMaior, minor extent
+// iMenor and minor direction iSinal: the pixel nearest the exact line, a half rounded toward
+// the larger coordinate whichever end the line starts from, so a line and its reverse draw
+// the same pixels. Steps and extents reach 2^32, so the product needs 128 bits, and the
+// division must floor (C++ truncates toward zero).
+int64_t Desvio(int64_t i, int64_t iMaior, int64_t iMenor, int64_t iSinal) {
+    const __int128 iNum = static_cast<__int128>(2) * iSinal * i * iMenor + iMaior;
+    const __int128 iDen = static_cast<__int128>(2) * iMaior;
+    __int128 iQuo = iNum / iDen;
+    if (iNum % iDen != 0 && iNum < 0) --iQuo;
+    return static_cast<int64_t>(iQuo);
+}
+
+}  // namespace
+
+void PLT_ReiniciaDesenho() {
+    std::memset(vtuPLT_Tela, 0, sizeof vtuPLT_Tela);
+    uCorDesenho = 15;
+    uCorPreench = 15;
+    iPadrao = 1;
+    bPLT_Mudou = true;
+}
+
+const uint8_t* PLT_Tela() {
+    return &vtuPLT_Tela[0][0];
+}
+
+int getmaxx() {
+    return kPLT_Largura - 1;
+}
+int getmaxy() {
+    return kPLT_Altura - 1;
+}
+
+void setcolor(int iCor) {
+    uCorDesenho = Cor(iCor);
+}
+
+void setfillstyle(int iPadraoNovo, int iCor) {
+    iPadrao = iPadraoNovo;
+    uCorPreench = Cor(iCor);
+}
+
+void putpixel(int x, int y, int iCor) {
+    if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
+    vtuPLT_Tela[y][x] = Cor(iCor);
+    bPLT_Mudou = true;
+}
+
+void bar(int iEsq, int iTopo, int iDir, int iBase) {
+    int64_t x0 = iEsq, x1 = iDir, y0 = iTopo, y1 = iBase;
+    if (!Recorta(x0, x1, kPLT_Largura - 1) || !Recorta(y0, y1, kPLT_Altura - 1)) return;
+    const uint8_t uCor = CorDoPreenchimento();
+    for (int64_t y = y0; y <= y1; ++y) {
+        std::memset(&vtuPLT_Tela[y][x0], uCor, static_cast<size_t>(x1 - x0 + 1));
+    }
+    bPLT_Mudou = true;
+}
+
+void line(int x1, int y1, int x2, int y2) {
+    const uint8_t uCor = uCorDesenho;
+    if (x1 == x2) {
+        // The run draws almost only vertical strokes: one column, no stepping.
+        if (x1 < 0 || x1 >= kPLT_Largura) return;
+        int64_t ya = y1, yb = y2;
+        if (!Recorta(ya, yb, kPLT_Altura - 1)) return;
+        for (int64_t y = ya; y <= yb; ++y) vtuPLT_Tela[y][x1] = uCor;
+        bPLT_Mudou = true;
+        return;
+    }
+    if (y1 == y2) {
+        if (y1 < 0 || y1 >= kPLT_Altura) return;
+        int64_t xa = x1, xb = x2;
+        if (!Recorta(xa, xb, kPLT_Largura - 1)) return;
+        std::memset(&vtuPLT_Tela[y1][xa], uCor, static_cast<size_t>(xb - xa + 1));
+        bPLT_Mudou = true;
+        return;
+    }
+    // One pixel per step of the major axis, counted from (x1, y1) so both ends are drawn
+    // (the last step lands exactly on (x2, y2)). Only the steps whose major coordinate is on
+    // the screen are visited: at most 640 of them, however long the line.
+    const int64_t dx = static_cast<int64_t>(x2) - x1;
+    const int64_t dy = static_cast<int64_t>(y2) - y1;
+    const int64_t adx = dx < 0 ? -dx : dx;
+    const int64_t ady = dy < 0 ? -dy : dy;
+    if (adx >= ady) {
+        const int64_t iSinal = dy < 0 ? -1 : 1;
+        int64_t xa = x1, xb = x2;
+        if (!Recorta(xa, xb, kPLT_Largura - 1)) return;
+        for (int64_t x = xa; x <= xb; ++x) {
+            const int64_t i = x > x1 ? x - x1 : x1 - x;
+            const int64_t y = y1 + Desvio(i, adx, ady, iSinal);
+            if (y >= 0 && y < kPLT_Altura) vtuPLT_Tela[y][x] = uCor;
+        }
+    } else {
+        const int64_t iSinal = dx < 0 ? -1 : 1;
+        int64_t ya = y1, yb = y2;
+        if (!Recorta(ya, yb, kPLT_Altura - 1)) return;
+        for (int64_t y = ya; y <= yb; ++y) {
+            const int64_t i = y > y1 ? y - y1 : y1 - y;
+            const int64_t x = x1 + Desvio(i, ady, adx, iSinal);
+            if (x >= 0 && x < kPLT_Largura) vtuPLT_Tela[y][x] = uCor;
+        }
+    }
+    bPLT_Mudou = true;
+}
+
+void floodfill(int x, int y, int iBorda) {
+    if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
+    const uint8_t uBorda = Cor(iBorda);
+    const uint8_t uCor = CorDoPreenchimento();
+    // The visited map, not the colour, stops the fill: a fill colour equal to the region's
+    // (or to the border's) would otherwise loop or stop early.
+    std::vector<uint8_t> vtuVisto(static_cast<size_t>(kPLT_Largura) * kPLT_Altura, 0);
+    auto Livre = [&](int px, int py) {
+        return vtuVisto[static_cast<size_t>(py) * kPLT_Largura + px] == 0 &&
+               vtuPLT_Tela[py][px] != uBorda;
+    };
+    // Scanline fill with an explicit stack of seeds: no recursion, whatever the region's shape.
+    std::vector<std::pair<int16_t, int16_t>> vtSementes;
+    vtSementes.emplace_back(x, y);
+    while (!vtSementes.empty()) {
+        const auto [sx, sy] = vtSementes.back();
+        vtSementes.pop_back();
+        if (!Livre(sx, sy)) continue;
+        int xe = sx, xd = sx;
+        while (xe > 0 && Livre(xe - 1, sy)) --xe;
+        while (xd < kPLT_Largura - 1 && Livre(xd + 1, sy)) ++xd;
+        for (int px = xe; px <= xd; ++px) {
+            vtuVisto[static_cast<size_t>(sy) * kPLT_Largura + px] = 1;
+            vtuPLT_Tela[sy][px] = uCor;
+        }
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= kPLT_Altura) continue;
+            bool bNoTrecho = false;
+            for (int px = xe; px <= xd; ++px) {
+                const bool bLivre = Livre(px, ny);
+                if (bLivre && !bNoTrecho) vtSementes.emplace_back(px, ny);
+                bNoTrecho = bLivre;
+            }
+        }
+    }
+    bPLT_Mudou = true;
+}
+
+void outtextxy(int x, int y, const char* pvtcTexto) {
+    if (pvtcTexto == nullptr) return;
+    if (y >= kPLT_Altura || static_cast<int64_t>(y) + 16 <= 0) return;
+    const uint8_t uCor = uCorDesenho;
+    for (size_t i = 0; pvtcTexto[i] != '\0'; ++i) {
+        const int64_t gx = static_cast<int64_t>(x) + 8 * static_cast<int64_t>(i);
+        if (gx >= kPLT_Largura) break;  // the rest lies further right
+        if (gx + 8 <= 0) continue;
+        const uint8_t* pGlifo = vtuFonteVga[static_cast<uint8_t>(pvtcTexto[i])];
+        for (int r = 0; r < 16; ++r) {
+            const int64_t py = static_cast<int64_t>(y) + r;
+            if (py < 0 || py >= kPLT_Altura) continue;
+            for (int c = 0; c < 8; ++c) {
+                const int64_t px = gx + c;
+                // Most significant bit = leftmost pixel; clear bits leave the screen as it is.
+                if (px >= 0 && px < kPLT_Largura && (pGlifo[r] & (0x80 >> c)) != 0) {
+                    vtuPLT_Tela[py][px] = uCor;
+                }
+            }
+        }
+    }
+    bPLT_Mudou = true;
+}

@@ -1,0 +1,362 @@
+// The window backend: the screen in an SDL2 window, the PC timer tick from the monotonic
+// clock, the keys from SDL's keyboard and text events.
+// What it cannot do: run without a real display (x11 or wayland; SDL's off-screen drivers are
+// refused unless SDL_VIDEODRIVER asks for one), or deliver keys that have neither a character
+// nor a PC scan code (a modifier alone, F13 and up, media keys): they give nothing. Typed text
+// outside ASCII is dropped (the font's upper half is not Latin-1, so it would echo wrong). Nothing
+// spins: every wait blocks on SDL's event queue.
+#include "graph/platform/sdl/janela.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "graph/platform/backend.h"
+#include "graph/platform/plataforma.h"
+
+namespace {
+
+constexpr int kLargura = 640;
+constexpr int kAltura = 480;
+
+constexpr int kErroVideo = -2;
+constexpr int kErroJanela = -3;
+
+SDL_Window* pJanela = nullptr;
+SDL_Renderer* pRender = nullptr;
+SDL_Texture* pTextura = nullptr;
+bool bFechada = false;
+bool bRepintar = false;
+bool bRecarregar = false;  // the texture lost its contents (renderer reset)
+bool bTelaCheia = false;
+
+std::chrono::steady_clock::time_point tInicio;
+int32_t lT0 = 0;
+bool bLeu = false;
+int64_t lTiqueAnterior = 0;
+
+// The PC timer: 1193182 Hz counted down from 65536, so a tick lasts 65536 / 1193182 s
+// (about 54.9 ms). Nanosecond counts times 1193182 exceed 64 bits after a few weeks.
+constexpr int64_t kNsPorSegundo = 1000000000;
+int64_t TiqueEm(int64_t lNs) {
+    return static_cast<int64_t>(static_cast<__int128>(lNs) * 1193182 /
+                                (static_cast<__int128>(65536) * kNsPorSegundo));
+}
+// First nanosecond of tick n (rounded up).
+int64_t InicioDoTique(int64_t n) {
+    const __int128 iNum = static_cast<__int128>(n) * 65536 * kNsPorSegundo;
+    return static_cast<int64_t>((iNum + 1193182 - 1) / 1193182);
+}
+int64_t NsDesdeInicio() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                tInicio)
+        .count();
+}
+
+void CarregaTextura() {
+    void* pPixels = nullptr;
+    int iPasso = 0;
+    if (SDL_LockTexture(pTextura, nullptr, &pPixels, &iPasso) != 0) return;
+    const uint8_t* pTela = PLT_Tela();
+    for (int y = 0; y < kAltura; ++y) {
+        auto* pLinha = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pPixels) + y * iPasso);
+        for (int x = 0; x < kLargura; ++x) {
+            const uint8_t* pRgb = vtuPLT_Paleta[pTela[y * kLargura + x] & 15];
+            pLinha[x] =
+                0xFF000000u | (uint32_t{pRgb[0]} << 16) | (uint32_t{pRgb[1]} << 8) | pRgb[2];
+        }
+    }
+    SDL_UnlockTexture(pTextura);
+}
+
+// Shows the screen if it changed since the last time (or the window needs repainting).
+void Apresenta() {
+    const bool bMudou = PLT_PegaMudanca() != 0 || bRecarregar;
+    if (!bMudou && !bRepintar) return;
+    if (bMudou) CarregaTextura();
+    bRecarregar = false;
+    bRepintar = false;
+    SDL_SetRenderDrawColor(pRender, 0, 0, 0, 255);
+    SDL_RenderClear(pRender);
+    SDL_RenderCopy(pRender, pTextura, nullptr, nullptr);
+    SDL_RenderPresent(pRender);
+}
+
+int CodigoVarredura(const SDL_Keysym& tTecla) {
+    switch (tTecla.scancode) {
+        case SDL_SCANCODE_UP:
+            return 72;
+        case SDL_SCANCODE_DOWN:
+            return 80;
+        case SDL_SCANCODE_LEFT:
+            return 75;
+        case SDL_SCANCODE_RIGHT:
+            return 77;
+        case SDL_SCANCODE_HOME:
+            return 71;
+        case SDL_SCANCODE_END:
+            return 79;
+        case SDL_SCANCODE_PAGEUP:
+            return 73;
+        case SDL_SCANCODE_PAGEDOWN:
+            return 81;
+        case SDL_SCANCODE_INSERT:
+            return 82;
+        case SDL_SCANCODE_DELETE:
+            return 83;
+        default:
+            break;
+    }
+    if (tTecla.scancode >= SDL_SCANCODE_F1 && tTecla.scancode <= SDL_SCANCODE_F10) {
+        return 59 + (tTecla.scancode - SDL_SCANCODE_F1);
+    }
+    if (tTecla.scancode == SDL_SCANCODE_F11) return 133;
+    if (tTecla.scancode == SDL_SCANCODE_F12) return 134;
+    // With NumLock the keypad types digits (text events); without it, it is the cursor block.
+    if ((tTecla.mod & KMOD_NUM) == 0) {
+        switch (tTecla.scancode) {
+            case SDL_SCANCODE_KP_8:
+                return 72;
+            case SDL_SCANCODE_KP_2:
+                return 80;
+            case SDL_SCANCODE_KP_4:
+                return 75;
+            case SDL_SCANCODE_KP_6:
+                return 77;
+            case SDL_SCANCODE_KP_7:
+                return 71;
+            case SDL_SCANCODE_KP_1:
+                return 79;
+            case SDL_SCANCODE_KP_9:
+                return 73;
+            case SDL_SCANCODE_KP_3:
+                return 81;
+            case SDL_SCANCODE_KP_0:
+                return 82;
+            case SDL_SCANCODE_KP_PERIOD:
+                return 83;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+// Key events give only what produces no text event, so no key arrives twice: characters
+// come from SDL_TEXTINPUT (layout-aware, case kept), never from here.
+void TrataTecla(const SDL_Keysym& tTecla) {
+    const bool bEnter = tTecla.sym == SDLK_RETURN || tTecla.sym == SDLK_KP_ENTER;
+    if (bEnter && (tTecla.mod & KMOD_ALT) != 0) {
+        bTelaCheia = !bTelaCheia;
+        SDL_SetWindowFullscreen(pJanela, bTelaCheia ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        bRepintar = true;
+        return;
+    }
+    if (bEnter) {
+        PLT_ColocaTecla(13);
+        return;
+    }
+    if (tTecla.sym == SDLK_BACKSPACE) {
+        PLT_ColocaTecla(8);
+        return;
+    }
+    // A line being typed takes text, Enter and Backspace only: an arrow's 0 and scan code
+    // would become two characters of the line.
+    if (PLT_EmEntradaLinha()) return;
+    if (tTecla.sym == SDLK_ESCAPE) {
+        PLT_ColocaTecla(27);
+        return;
+    }
+    if (tTecla.sym == SDLK_TAB) {
+        PLT_ColocaTecla(9);
+        return;
+    }
+    const int iCodigo = CodigoVarredura(tTecla);
+    if (iCodigo != 0) {
+        PLT_ColocaTecla(0);
+        PLT_ColocaTecla(static_cast<uint8_t>(iCodigo));
+    }
+}
+
+// UTF-8 from SDL; only its ASCII characters become key bytes.
+void TrataTexto(const char* pvtcUtf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(pvtcUtf8);
+    while (*p != 0) {
+        uint32_t uPonto;
+        int iMais;
+        if (*p < 0x80) {
+            uPonto = *p;
+            iMais = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            uPonto = *p & 0x1F;
+            iMais = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            uPonto = *p & 0x0F;
+            iMais = 2;
+        } else {
+            uPonto = *p & 0x07;
+            iMais = 3;
+        }
+        ++p;
+        for (; iMais > 0 && (*p & 0xC0) == 0x80; --iMais, ++p) uPonto = uPonto << 6 | (*p & 0x3F);
+        if (iMais > 0) continue;  // cut sequence
+        if (uPonto >= 32 && uPonto < 127) PLT_ColocaTecla(static_cast<uint8_t>(uPonto));
+    }
+}
+
+void Trata(const SDL_Event& tEvento) {
+    switch (tEvento.type) {
+        case SDL_QUIT:
+            bFechada = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (tEvento.window.event == SDL_WINDOWEVENT_CLOSE) bFechada = true;
+            bRepintar = true;  // exposed, resized, restored...: paint again, it costs little
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            bRecarregar = true;
+            break;
+        case SDL_KEYDOWN:
+            TrataTecla(tEvento.key.keysym);
+            break;
+        case SDL_TEXTINPUT:
+            TrataTexto(tEvento.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void Bombeia() {
+    SDL_Event tEvento;
+    while (SDL_PollEvent(&tEvento)) Trata(tEvento);
+}
+
+int Abre(char* pvtcErro, size_t iTamErro) {
+    bFechada = false;
+    bRepintar = true;
+    bRecarregar = true;
+    bTelaCheia = false;
+    bLeu = false;
+    // Without a display SDL would quietly pick an off-screen driver: ask for a real one by
+    // name, unless the user named one.
+    const char* pvtcPedido = SDL_getenv("SDL_VIDEODRIVER");
+    if (pvtcPedido != nullptr && pvtcPedido[0] != '\0') {
+        if (SDL_VideoInit(nullptr) != 0) {
+            std::snprintf(pvtcErro, iTamErro, "%s: %s", pvtcPedido, SDL_GetError());
+            SDL_Quit();
+            return kErroVideo;
+        }
+    } else if (SDL_VideoInit("x11") != 0) {
+        const std::string vtcErroX11 = SDL_GetError();
+        if (SDL_VideoInit("wayland") != 0) {
+            std::snprintf(pvtcErro, iTamErro, "sem tela: x11: %s; wayland: %s", vtcErroX11.c_str(),
+                          SDL_GetError());
+            SDL_Quit();
+            return kErroVideo;
+        }
+    }
+    // The largest whole scale that fits, so every screen pixel is a square of display pixels.
+    int iEscala = 1;
+    SDL_Rect tArea;
+    if (SDL_GetDisplayUsableBounds(0, &tArea) == 0) {
+        iEscala = std::max(1, std::min(tArea.w / kLargura, tArea.h / kAltura));
+    }
+    pJanela = SDL_CreateWindow("susp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kLargura * iEscala, kAltura * iEscala, SDL_WINDOW_RESIZABLE);
+    if (pJanela != nullptr) pRender = SDL_CreateRenderer(pJanela, -1, 0);
+    if (pRender != nullptr) {
+        pTextura = SDL_CreateTexture(pRender, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     kLargura, kAltura);
+    }
+    if (pTextura == nullptr) {
+        std::snprintf(pvtcErro, iTamErro, "%s", SDL_GetError());
+        if (pRender != nullptr) SDL_DestroyRenderer(pRender);
+        if (pJanela != nullptr) SDL_DestroyWindow(pJanela);
+        pRender = nullptr;
+        pJanela = nullptr;
+        SDL_VideoQuit();
+        SDL_Quit();
+        return kErroJanela;
+    }
+    // Letterboxed at whole scales when the window is resized.
+    SDL_RenderSetLogicalSize(pRender, kLargura, kAltura);
+    SDL_RenderSetIntegerScale(pRender, SDL_TRUE);
+    // Nearest-neighbour, unless the user set SDL's own hint in the environment.
+    if (SDL_getenv("SDL_RENDER_SCALE_QUALITY") == nullptr) {
+        SDL_SetTextureScaleMode(pTextura, SDL_ScaleModeNearest);
+    }
+    SDL_StartTextInput();
+    tInicio = std::chrono::steady_clock::now();
+    lT0 = static_cast<int32_t>(std::time(nullptr));
+    Apresenta();
+    return 0;
+}
+
+void Fecha() {
+    SDL_StopTextInput();
+    SDL_DestroyTexture(pTextura);
+    SDL_DestroyRenderer(pRender);
+    SDL_DestroyWindow(pJanela);
+    pTextura = nullptr;
+    pRender = nullptr;
+    pJanela = nullptr;
+    SDL_VideoQuit();
+    SDL_Quit();
+}
+
+int32_t T0() {
+    return lT0;
+}
+
+// The run reads the clock in a loop until it changes: a second reading within the same tick
+// blocks until the next tick begins (or an event comes), instead of spinning.
+int64_t LeTique() {
+    Apresenta();
+    int64_t lNs = NsDesdeInicio();
+    int64_t n = TiqueEm(lNs);
+    if (bLeu && n <= lTiqueAnterior) {
+        const int64_t lFalta = InicioDoTique(lTiqueAnterior + 1) - lNs;
+        const int iMs = static_cast<int>(std::max<int64_t>(1, (lFalta + 999999) / 1000000));
+        SDL_Event tEvento;
+        if (SDL_WaitEventTimeout(&tEvento, iMs)) {
+            Trata(tEvento);
+            Bombeia();
+        }
+        lNs = NsDesdeInicio();
+        n = TiqueEm(lNs);
+    }
+    bLeu = true;
+    lTiqueAnterior = n;
+    return n;
+}
+
+int EsperaTecla() {
+    Bombeia();
+    while (PLT_FilaVazia() && !bFechada) {
+        Apresenta();
+        SDL_Event tEvento;
+        if (!SDL_WaitEvent(&tEvento)) break;  // SDL cannot wait: give up rather than spin
+        Trata(tEvento);
+        Bombeia();
+    }
+    if (!PLT_FilaVazia()) return 1;
+    return bFechada ? -1 : 0;
+}
+
+int Fim() {
+    return bFechada ? 1 : 0;
+}
+
+const PLT_BACKEND tJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim};
+
+}  // namespace
+
+void PLT_RegistraJanela() {
+    PLT_RegistraBackendJanela(&tJanela);
+}
