@@ -1,2 +1,332 @@
-// Placeholder until the controller lands.
+// Fuzzy controller: the ten membership functions, the rule table and the min/max inference.
+//
+// SF_Proc has two paths that leave the same bits in vtfPerts and vtfForcas and return the same
+// force. ProcLeitura runs the rules one by one, each degree from its function; it handles every
+// input, prints the concept errors and is what the other path must agree with. ProcRapido, on
+// x86-64, takes the position degrees from a table made by the same functions, evaluates the five
+// acceleration degrees at once without branching on the input and keeps the output degrees in
+// registers. It runs only when the table is valid and the acceleration is not NaN, the two cases
+// where ProcLeitura does something more than compute (print) or where its comparisons decide
+// what a NaN turns into.
 #include "sfuzzy/sfuzzy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "sfuzzy/numeros.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SFUZZY_RAPIDO 1
+#endif
+
+int16_t vtiRegras[5][5] = {
+    {0, 2, 2, 2, 3},  // NG
+    {3, 3, 2, 2, 3},  // NP
+    {0, 1, 2, 3, 4},  // Z
+    {1, 2, 2, 1, 1},  // PP
+    {1, 2, 2, 2, 4},  // PG
+};
+float vtfPerts[5][5];
+float vtfForcas[5];
+const char* const pvtcConj[5] = {"NG", "NP", "Z", "PP", "PG"};
+const char* const pvtcForcas[5] = {"MME", "ME", "I", "MA", "MMA"};
+
+namespace {
+
+// The concept-error line names the check by this module's line and file, as it always has.
+constexpr int kLinhaConceito = 413;
+constexpr const char* kArquivoConceito = "SFUZZY";
+
+// Singleton forces of MME, ME, I, MA, MMA.
+constexpr float kvtfForca[5] = {-4000.0f, 1000.0f, 2000.0f, 3000.0f, 12000.0f};
+
+// Force returned when no rule with a valid output set has a degree above 0: that of I, which
+// leaves the load unaccelerated. Only an invalid rule table can get there.
+constexpr int16_t kForcaNeutra = 2000;
+
+// Position lines. Written as in the set definitions, negation included: a negated difference
+// that comes out zero is a negative zero and must stay one (the panel prints its sign).
+constexpr float PosNG(int16_t iPos) {
+    if (iPos <= -39) return 1.0f;
+    if (iPos >= -8) return 0.0f;
+    return NUM_F(-(iPos + static_cast<double>(9.0f)) / 29.0f);  // -0.0 at -9
+}
+constexpr float PosNP(int16_t iPos) {
+    if (iPos <= -39) return 0.0f;
+    if (iPos >= 1) return 0.0f;
+    if (iPos <= -19) return NUM_F((iPos + static_cast<double>(38.0f)) / 19.0f);
+    return NUM_F(-(iPos / static_cast<double>(19.0f)));  // -0.0 at 0
+}
+constexpr float PosZ(int16_t iPos) {
+    if (iPos <= -20) return 0.0f;
+    if (iPos >= 20) return 0.0f;
+    if (iPos <= 0) return NUM_F((iPos + static_cast<double>(19.0f)) / 19.0f);
+    return NUM_F(-(iPos - static_cast<double>(19.0f)) / 19.0f);  // -0.0 at 19
+}
+constexpr float PosPP(int16_t iPos) {
+    if (iPos <= -1) return 0.0f;
+    if (iPos >= 39) return 0.0f;
+    if (iPos <= 19) return NUM_F(iPos / static_cast<double>(19.0f));
+    return NUM_F(-(iPos - static_cast<double>(38.0f)) / 19.0f);  // -0.0 at 38
+}
+constexpr float PosPG(int16_t iPos) {
+    if (iPos <= 8) return 0.0f;
+    if (iPos >= 39) return 1.0f;
+    return NUM_F((iPos - static_cast<double>(9.0f)) / 29.0f);
+}
+
+using FuncAcel = float (*)(float);
+using FuncPos = float (*)(int16_t);
+constexpr FuncAcel kvtpAcel[5] = {SF_AcelNG, SF_AcelNP, SF_AcelZ, SF_AcelPP, SF_AcelPG};
+constexpr FuncPos kvtpPos[5] = {SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosPneuPP,
+                                SF_PosPneuPG};
+
+// The inference rule by rule, every degree from its function. Kept out of SF_Proc so the fast
+// path does not pay for its frame.
+[[gnu::noinline]] int16_t ProcLeitura(float fAcel, int16_t iPosY) {
+    float vtfAc[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // fPMMe, fPMe, fPI, fPMa, fPMMa
+    for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+        float fPertA = kvtpAcel[ixAcel](fAcel);
+        for (int ixPos = 0; ixPos < 5; ++ixPos) {
+            const float fPertP = kvtpPos[ixPos](iPosY);
+            // On equality the position degree: it decides the sign of a zero strength.
+            const float fP = fPertA >= fPertP ? fPertP : fPertA;
+            vtfPerts[ixAcel][ixPos] = fP;
+            const int16_t k = vtiRegras[ixAcel][ixPos];
+            if (k >= 0 && k <= 4) {
+                // On equality the new strength: the last zero of a set gives its sign.
+                if (vtfAc[k] <= fP) vtfAc[k] = fP;
+                vtfForcas[k] = vtfAc[k];
+            } else {
+                std::fprintf(stderr, "Erro de conceito linha %d arquivo %s.\n", kLinhaConceito,
+                             kArquivoConceito);
+                fPertA = 0.0f;  // the rest of this row fires nothing
+            }
+        }
+    }
+    return SF_Forca(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3], vtfAc[4]);
+}
+
+#if defined(SFUZZY_RAPIDO)
+
+// Every position from -39 down and from 39 up has the degrees of -39 and 39 (1 in the shoulder,
+// +0 elsewhere), so 79 rows hold every answer. Rows are padded to 8 for aligned loads.
+constexpr int kPosMin = -39;
+constexpr int kPosMax = 39;
+struct GrausPos {
+    alignas(32) float vtf[kPosMax - kPosMin + 1][8];
+};
+constexpr GrausPos TabelaPos() {
+    GrausPos t{};
+    for (int iPos = kPosMin; iPos <= kPosMax; ++iPos) {
+        const int16_t i = static_cast<int16_t>(iPos);
+        float* pf = t.vtf[iPos - kPosMin];
+        pf[0] = PosNG(i);
+        pf[1] = PosNP(i);
+        pf[2] = PosZ(i);
+        pf[3] = PosPP(i);
+        pf[4] = PosPG(i);
+    }
+    return t;
+}
+constexpr GrausPos ktGrausPos = TabelaPos();
+
+// One test over the whole table; an entry outside 0..4 sends the inference down ProcLeitura.
+// The three loads cover entries 0..23 of the 25.
+bool RegrasValidas() {
+    const __m128i* pv = reinterpret_cast<const __m128i*>(&vtiRegras[0][0]);
+    const __m128i v4 = _mm_set1_epi16(4);
+    // Unsigned saturating k - 4 is nonzero exactly for k outside 0..4, negatives included.
+    const __m128i vFora = _mm_or_si128(_mm_or_si128(_mm_subs_epu16(_mm_loadu_si128(pv), v4),
+                                                    _mm_subs_epu16(_mm_loadu_si128(pv + 1), v4)),
+                                       _mm_subs_epu16(_mm_loadu_si128(pv + 2), v4));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(vFora, _mm_setzero_si128())) == 0xFFFF &&
+           static_cast<uint16_t>(vtiRegras[4][4]) <= 4;
+}
+
+// The five acceleration degrees at once, as max(0, min(rising side, falling side)), a shoulder
+// taking 1 for its missing side. NP, Z, PP and NG come back in the lanes of vA, PG in the first
+// lane of vA4. This gives the bits of the single functions, not only their values:
+// - Inside a set both computed sides meet at the peak value 1 and, rounding being monotonic, the
+//   smaller is the side the single function picks. Outside, the side it would not use is below 0
+//   and the clamp gives the +0 of the constant branch. That side is never a rounded -0: every
+//   foot lies 6 or more from 0, so an input past a foot is at least a float step of 6 beyond it.
+// - Sign of zero: MINPS(x, y) is x < y ? x : y and keeps the falling side's -0.0 at its foot;
+//   MAXPS(0, m) is 0 > m ? 0 : m and keeps it against the clamp.
+// - Each quotient is the double division the set's own function does, not a product with the
+//   reciprocal: x / 14.0 and x * (1 / 14.0) are different doubles for some x. (Rounded to float
+//   they agreed for every float input from -100 to 100 when that was checked, but the path does
+//   not lean on it.) A falling side -(a - c) / d is taken as -((a - c) / d), the same bits since
+//   rounding is symmetric.
+// - NaN would come out differently from the single functions; SF_Proc never passes one here.
+inline void GrausAcel(float fAcel, __m128& vA, __m128& vA4) {
+    const __m128d vdA = _mm_set1_pd(fAcel);
+    // _mm_set_pd takes the high lane first.
+    const __m128d vd01 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-14.0, 14.0)), _mm_set1_pd(14.0));
+    const __m128d vd23 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-6.0, 28.0)), _mm_set1_pd(17.0));
+    const __m128d vd45 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-28.0, 6.0)), _mm_set1_pd(17.0));
+    // q0 = (a+14)/14, q1 = (a-14)/14, q2 = (a+28)/17, q3 = (a-6)/17, q4 = (a+6)/17, q5 = (a-28)/17,
+    // each rounded once to float.
+    const __m128 v01 = _mm_cvtpd_ps(vd01);
+    const __m128 v45 = _mm_cvtpd_ps(vd45);
+    const __m128 vUm = _mm_set1_ps(1.0f);
+    const __m128 vQ = _mm_movelh_ps(v01, _mm_cvtpd_ps(vd23));  // q0 q1 q2 q3
+    const __m128 vQ45Um = _mm_movelh_ps(v45, vUm);             // q4 q5 1 1
+    const __m128 vQ4501 = _mm_movelh_ps(v45, v01);             // q4 q5 q0 q1
+    // Rising sides of NP, Z, PP, NG: q2, q0, q4, 1. Falling sides: -q3, -q1, -q5, -q0.
+    const __m128 vSobe = _mm_shuffle_ps(vQ, vQ45Um, _MM_SHUFFLE(2, 0, 0, 2));
+    const __m128 vDesce =
+        _mm_xor_ps(_mm_shuffle_ps(vQ, vQ4501, _MM_SHUFFLE(2, 1, 1, 3)), _mm_set1_ps(-0.0f));
+    const __m128 vZero = _mm_setzero_ps();
+    vA = _mm_max_ps(vZero, _mm_min_ps(vSobe, vDesce));
+    // PG: rising side q1, falling side 1.
+    const __m128 vQ1 = _mm_shuffle_ps(vQ, vQ, _MM_SHUFFLE(1, 1, 1, 1));
+    vA4 = _mm_max_ss(vZero, _mm_min_ss(vQ1, vUm));
+}
+
+int16_t ProcRapido(float fAcel, int16_t iPosY) {
+    __m128 vA, vA4;
+    GrausAcel(fAcel, vA, vA4);
+    const float* pfP =
+        ktGrausPos.vtf[std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin];
+    const __m128 vP = _mm_load_ps(pfP);  // NG NP Z PP
+    const __m128 vP4 = _mm_load_ss(pfP + 4);
+    // fPertA of each row, broadcast; the lanes of vA are NP, Z, PP, NG.
+    const __m128 vtvA[5] = {
+        _mm_shuffle_ps(vA, vA, _MM_SHUFFLE(3, 3, 3, 3)), _mm_shuffle_ps(vA, vA, 0),
+        _mm_shuffle_ps(vA, vA, _MM_SHUFFLE(1, 1, 1, 1)),
+        _mm_shuffle_ps(vA, vA, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_ps(vA4, vA4, 0)};
+
+    // Rule strengths. MINPS(a, p) is a < p ? a : p, which keeps the position degree on equality
+    // as the rule-by-rule reading does. A local copy on aligned rows feeds the scalar loop below.
+    alignas(16) float vtfS[5][8];
+    for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+        const __m128 vS = _mm_min_ps(vtvA[ixAcel], vP);
+        const __m128 vS4 = _mm_min_ss(vtvA[ixAcel], vP4);
+        _mm_storeu_ps(&vtfPerts[ixAcel][0], vS);
+        _mm_store_ss(&vtfPerts[ixAcel][4], vS4);
+        _mm_store_ps(vtfS[ixAcel], vS);
+        _mm_store_ss(&vtfS[ixAcel][4], vS4);
+    }
+
+    // Output degrees, rule by rule in order. std::max(s, m) is s < m ? m : s, the reading's
+    // maximum that takes the new strength on equality (the last zero of a set gives its sign).
+    // Starting at -inf, the first strength replaces it as the reading's +0 would; a set that no
+    // rule names stays at -inf. The switch keeps the five in registers, and with a fixed table
+    // its branches are predicted.
+    constexpr float kfNenhuma = -std::numeric_limits<float>::infinity();
+    float fPMMe = kfNenhuma, fPMe = kfNenhuma, fPI = kfNenhuma, fPMa = kfNenhuma, fPMMa = kfNenhuma;
+    for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+        for (int ixPos = 0; ixPos < 5; ++ixPos) {
+            const float fP = vtfS[ixAcel][ixPos];
+            switch (vtiRegras[ixAcel][ixPos]) {
+                case 0:
+                    fPMMe = std::max(fP, fPMMe);
+                    break;
+                case 1:
+                    fPMe = std::max(fP, fPMe);
+                    break;
+                case 2:
+                    fPI = std::max(fP, fPI);
+                    break;
+                case 3:
+                    fPMa = std::max(fP, fPMa);
+                    break;
+                default:  // 4: RegrasValidas let nothing else through
+                    fPMMa = std::max(fP, fPMMa);
+                    break;
+            }
+        }
+    }
+    // A set no rule names keeps its old output degree and enters the mean with 0. Done on the
+    // five at once (NG..MA in a vector, MMA alone), to spare ten branches.
+    const __m128 vNenhuma = _mm_set1_ps(kfNenhuma);
+    const __m128 vAc = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(fPMMe), _mm_set_ss(fPMe)),
+                                     _mm_unpacklo_ps(_mm_set_ss(fPI), _mm_set_ss(fPMa)));
+    const __m128 vAc4 = _mm_set_ss(fPMMa);
+    const __m128 vNomeada = _mm_cmpneq_ps(vAc, vNenhuma);
+    const __m128 vNomeada4 = _mm_cmpneq_ss(vAc4, vNenhuma);
+    _mm_storeu_ps(vtfForcas, _mm_or_ps(_mm_and_ps(vNomeada, vAc),
+                                       _mm_andnot_ps(vNomeada, _mm_loadu_ps(vtfForcas))));
+    _mm_store_ss(&vtfForcas[4], _mm_or_ps(_mm_and_ps(vNomeada4, vAc4),
+                                          _mm_andnot_ps(vNomeada4, _mm_load_ss(&vtfForcas[4]))));
+    alignas(16) float vtfAc[8];
+    _mm_store_ps(vtfAc, _mm_and_ps(vNomeada, vAc));
+    _mm_store_ss(&vtfAc[4], _mm_and_ps(vNomeada4, vAc4));
+    return SF_Forca(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3], vtfAc[4]);
+}
+
+#endif  // SFUZZY_RAPIDO
+
+}  // namespace
+
+float SF_AcelNG(float fAcel) {
+    if (fAcel < -28.0f) return 1.0f;
+    if (fAcel > -14.0f) return 0.0f;
+    return NUM_F(-(static_cast<double>(fAcel) + 14.0f) / 14.0f);  // -0.0 at -14
+}
+float SF_AcelNP(float fAcel) {
+    if (fAcel < -28.0f) return 0.0f;
+    if (fAcel > 6.0f) return 0.0f;
+    if (fAcel <= -11.0f) return NUM_F((static_cast<double>(fAcel) + 28.0f) / 17.0f);
+    return NUM_F(-(static_cast<double>(fAcel) - 6.0f) / 17.0f);  // -0.0 at 6
+}
+float SF_AcelZ(float fAcel) {
+    if (fAcel < -14.0f) return 0.0f;
+    if (fAcel > 14.0f) return 0.0f;
+    if (fAcel <= 0.0f) return NUM_F((static_cast<double>(fAcel) + 14.0f) / 14.0f);
+    return NUM_F(-(static_cast<double>(fAcel) - 14.0f) / 14.0f);  // -0.0 at 14
+}
+float SF_AcelPP(float fAcel) {
+    if (fAcel < -6.0f) return 0.0f;
+    if (fAcel > 28.0f) return 0.0f;
+    if (fAcel <= 11.0f) return NUM_F((static_cast<double>(fAcel) + 6.0f) / 17.0f);
+    return NUM_F(-(static_cast<double>(fAcel) - 28.0f) / 17.0f);  // -0.0 at 28
+}
+float SF_AcelPG(float fAcel) {
+    if (fAcel < 14.0f) return 0.0f;
+    if (fAcel > 28.0f) return 1.0f;
+    return NUM_F((static_cast<double>(fAcel) - 14.0f) / 14.0f);
+}
+
+float SF_PosPneuNG(int16_t iPos) {
+    return PosNG(iPos);
+}
+float SF_PosPneuNP(int16_t iPos) {
+    return PosNP(iPos);
+}
+float SF_PosPneuZ(int16_t iPos) {
+    return PosZ(iPos);
+}
+float SF_PosPneuPP(int16_t iPos) {
+    return PosPP(iPos);
+}
+float SF_PosPneuPG(int16_t iPos) {
+    return PosPG(iPos);
+}
+
+int16_t SF_Proc(float fAcel, int16_t iPosY) {
+#if defined(SFUZZY_RAPIDO)
+    if (!std::isnan(fAcel) && RegrasValidas()) return ProcRapido(fAcel, iPosY);
+#endif
+    return ProcLeitura(fAcel, iPosY);
+}
+
+int16_t SF_Forca(float fInfBMe, float fInfMe, float fInfI, float fInfMa, float fInfBMa) {
+    // Numerator and total degree both summed in double, in output order.
+    const double dNum =
+        static_cast<double>(kvtfForca[0]) * fInfBMe + static_cast<double>(kvtfForca[1]) * fInfMe +
+        static_cast<double>(kvtfForca[2]) * fInfI + static_cast<double>(kvtfForca[3]) * fInfMa +
+        static_cast<double>(kvtfForca[4]) * fInfBMa;
+    // Trap: the numerator is cut to a 16-bit integer before the division, so the force can come
+    // out a unit or more nearer zero than the weighted mean (823 / 0.8235 gives 999, not 1000).
+    const int16_t iNum = NUM_TruncI16(dNum);
+    const double dSoma = static_cast<double>(fInfBMe) + fInfMe + fInfI + fInfMa + fInfBMa;
+    // Every input has a set with a degree above 0, so only rules naming invalid output sets can
+    // leave the total at 0; the neutral force then, rather than a division by zero.
+    if (dSoma == 0.0) return kForcaNeutra;
+    return NUM_TruncI16(iNum / dSoma);
+}
