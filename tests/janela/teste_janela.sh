@@ -15,7 +15,8 @@ cleanup() {
   [ -z "$XVFB" ] || { kill "$XVFB" 2>/dev/null; wait "$XVFB" 2>/dev/null; } || true
   rm -rf "$T"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 fail() {
   echo "FAIL: $*" >&2
   [ ! -s "$T/app.out" ] || sed 's/^/  app: /' "$T/app.out" >&2

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -27,8 +28,18 @@ constexpr int kErroVideo = -2;
 constexpr int kErroJanela = -3;
 
 SDL_Window* pJanela = nullptr;
+// Two ways to show the screen. By default our own whole-factor nearest-neighbour blit into the
+// window's surface, of the tiles that changed since the last present: a frame then costs a few
+// thousand pixels instead of a full-window copy, which matters where the display has no GPU
+// (a GL renderer on software rasterisation costs a third of a core at 18 frames a second).
+// SDL's renderer with a streaming texture serves instead when the user asks for it through
+// SDL_RENDER_SCALE_QUALITY or SDL_RENDER_DRIVER, or when the window has no usable surface.
+SDL_Surface* pSuperficie = nullptr;
 SDL_Renderer* pRender = nullptr;
 SDL_Texture* pTextura = nullptr;
+uint32_t vtuCores[16];
+uint8_t vtuMostrada[kAltura][kLargura];  // the screen as last presented on the surface
+bool bSuperficieNova = true;             // the surface must be painted whole
 bool bFechada = false;
 bool bRepintar = false;
 bool bRecarregar = false;  // the texture lost its contents (renderer reset)
@@ -73,8 +84,97 @@ void CarregaTextura() {
     SDL_UnlockTexture(pTextura);
 }
 
+// The window's surface, taken again after every size change. False when it has none that this
+// blit can write (not 32 bits a pixel).
+bool PegaSuperficie() {
+    // A plain surface (XShm on x11), not SDL's GL texture in disguise; the environment variable
+    // of the same name still wins over this hint.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    pSuperficie = SDL_GetWindowSurface(pJanela);
+    if (pSuperficie == nullptr || pSuperficie->format->BytesPerPixel != 4) return false;
+    for (int i = 0; i < 16; ++i) {
+        vtuCores[i] = SDL_MapRGB(pSuperficie->format, vtuPLT_Paleta[i][0], vtuPLT_Paleta[i][1],
+                                 vtuPLT_Paleta[i][2]);
+    }
+    bSuperficieNova = true;
+    return true;
+}
+
+// Screen rectangle (x, y, w, h) scaled by iEscala into the surface at (iDx, iDy).
+void Amplia(int x, int y, int w, int h, int iEscala, int iDx, int iDy) {
+    const uint8_t* pTela = PLT_Tela();
+    auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
+    for (int yy = y; yy < y + h; ++yy) {
+        const uint8_t* pOrigem = pTela + yy * kLargura;
+        auto* pLinha =
+            reinterpret_cast<uint32_t*>(pBase + (iDy + yy * iEscala) * pSuperficie->pitch) + iDx;
+        for (int xx = x; xx < x + w; ++xx) {
+            const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
+            for (int k = 0; k < iEscala; ++k) pLinha[xx * iEscala + k] = uCor;
+        }
+        for (int k = 1; k < iEscala; ++k) {
+            std::copy_n(pLinha + x * iEscala, w * iEscala,
+                        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pLinha) +
+                                                    k * pSuperficie->pitch) +
+                            x * iEscala);
+        }
+        std::copy_n(pOrigem + x, w, &vtuMostrada[yy][x]);
+    }
+}
+
+void ApresentaSuperficie() {
+    constexpr int kTileX = 32, kTileY = 16;
+    const int iEscala = std::max(1, std::min(pSuperficie->w / kLargura, pSuperficie->h / kAltura));
+    const int iDx = std::max(0, (pSuperficie->w - kLargura * iEscala) / 2);
+    const int iDy = std::max(0, (pSuperficie->h - kAltura * iEscala) / 2);
+    if (pSuperficie->w < kLargura * iEscala || pSuperficie->h < kAltura * iEscala) return;
+    if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) return;
+
+    SDL_Rect vtRetangulos[(kAltura / kTileY) * (kLargura / kTileX)];
+    int iRetangulos = 0;
+    const uint8_t* pTela = PLT_Tela();
+    if (bSuperficieNova) {
+        SDL_FillRect(pSuperficie, nullptr, SDL_MapRGB(pSuperficie->format, 0, 0, 0));
+        Amplia(0, 0, kLargura, kAltura, iEscala, iDx, iDy);
+        vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, pSuperficie->w, pSuperficie->h};
+    } else {
+        // Runs of changed tiles, one band of tile rows at a time.
+        for (int ty = 0; ty < kAltura; ty += kTileY) {
+            int iInicio = -1;
+            for (int tx = 0; tx <= kLargura; tx += kTileX) {
+                bool bMudou = false;
+                for (int y = ty; tx < kLargura && y < ty + kTileY && !bMudou; ++y) {
+                    bMudou =
+                        std::memcmp(pTela + y * kLargura + tx, &vtuMostrada[y][tx], kTileX) != 0;
+                }
+                if (bMudou && iInicio < 0) iInicio = tx;
+                if (!bMudou && iInicio >= 0) {
+                    Amplia(iInicio, ty, tx - iInicio, kTileY, iEscala, iDx, iDy);
+                    vtRetangulos[iRetangulos++] =
+                        SDL_Rect{iDx + iInicio * iEscala, iDy + ty * iEscala,
+                                 (tx - iInicio) * iEscala, kTileY * iEscala};
+                    iInicio = -1;
+                }
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(pSuperficie)) SDL_UnlockSurface(pSuperficie);
+    bSuperficieNova = false;
+    if (iRetangulos > 0 && SDL_UpdateWindowSurfaceRects(pJanela, vtRetangulos, iRetangulos) != 0) {
+        bSuperficieNova = true;  // the surface went away (resized): paint it whole next time
+    }
+}
+
 // Shows the screen if it changed since the last time (or the window needs repainting).
 void Apresenta() {
+    if (pSuperficie != nullptr || (pRender == nullptr && pJanela != nullptr)) {
+        if (bRepintar && !PegaSuperficie()) return;
+        const bool bMudou = PLT_PegaMudanca() != 0;
+        if (!bMudou && !bSuperficieNova) return;
+        bRepintar = false;
+        ApresentaSuperficie();
+        return;
+    }
     const bool bMudou = PLT_PegaMudanca() != 0 || bRecarregar;
     if (!bMudou && !bRepintar) return;
     if (bMudou) CarregaTextura();
@@ -269,6 +369,18 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     }
     pJanela = SDL_CreateWindow("susp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kLargura * iEscala, kAltura * iEscala, SDL_WINDOW_RESIZABLE);
+    if (pJanela != nullptr) SDL_SetWindowMinimumSize(pJanela, kLargura, kAltura);
+    const bool bPedeRender = SDL_getenv("SDL_RENDER_SCALE_QUALITY") != nullptr ||
+                             SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (pJanela != nullptr && !bPedeRender && PegaSuperficie()) {
+        SDL_StartTextInput();
+        tInicio = std::chrono::steady_clock::now();
+        lT0 = static_cast<int32_t>(std::time(nullptr));
+        bRepintar = false;
+        Apresenta();
+        return 0;
+    }
+    pSuperficie = nullptr;
     if (pJanela != nullptr) pRender = SDL_CreateRenderer(pJanela, -1, 0);
     if (pRender != nullptr) {
         pTextura = SDL_CreateTexture(pRender, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -300,8 +412,9 @@ int Abre(char* pvtcErro, size_t iTamErro) {
 
 void Fecha() {
     SDL_StopTextInput();
-    SDL_DestroyTexture(pTextura);
-    SDL_DestroyRenderer(pRender);
+    pSuperficie = nullptr;  // owned by the window
+    if (pTextura != nullptr) SDL_DestroyTexture(pTextura);
+    if (pRender != nullptr) SDL_DestroyRenderer(pRender);
     SDL_DestroyWindow(pJanela);
     pTextura = nullptr;
     pRender = nullptr;

@@ -1,0 +1,63 @@
+#!/bin/sh
+# CPU of the program's window under Xvfb while the ground scrolls and while paused, the time from
+# start to the first frame shown, and the peak memory.
+# Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30]. Needs Xvfb, xdotool and import.
+set -eu
+SUSP=$1; SPRITES=$2; SEG=${3:-30}
+T=$(mktemp -d); XVFB=; APP=
+cleanup() {
+  [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
+  [ -z "$XVFB" ] || { kill "$XVFB" 2>/dev/null; wait "$XVFB" 2>/dev/null; } || true
+  rm -rf "$T"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$T/dpy" 2>/dev/null &
+XVFB=$!
+until [ -s "$T/dpy" ]; do sleep 0.05; done
+DISPLAY=":$(cat "$T/dpy")"; export DISPLAY
+cp "$SPRITES/pneu0.bmp" "$SPRITES/pneu1.bmp" "$SPRITES/origem.bmp" "$T/"
+
+ms() { date +%s%3N; }
+t0=$(ms)
+(cd "$T" && exec "$SUSP") >/dev/null 2>&1 &
+APP=$!
+WIN=
+i=0
+until [ -n "$WIN" ]; do
+  i=$((i + 1)); [ $i -le 500 ] || { echo "no window" >&2; exit 1; }
+  sleep 0.02
+  WIN=$(xdotool search --onlyvisible --name '^susp$' 2>/dev/null | head -1) || true
+done
+# The first frame is drawn before the pause wait presents it: poll until the ground line shows.
+# (Window pixel 200,600 is screen pixel 100,300: black once the ground is drawn.)
+until import -window "$WIN" -depth 8 ppm:"$T/shot.ppm" 2>/dev/null && python3 - "$T/shot.ppm" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+magic, w, h, maxv, px = d.split(maxsplit=4)
+i = 3 * (600 * int(w) + 200)
+sys.exit(0 if px[i:i + 3] == b'\0\0\0' else 1)
+PY
+do
+  i=$((i + 1)); [ $i -le 1000 ] || { echo "no first frame" >&2; exit 1; }
+  sleep 0.02
+done
+t1=$(ms)
+echo "start to first frame shown: $((t1 - t0)) ms"
+
+hz=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15}' "/proc/$APP/stat"; }
+medir() {
+  sleep 2
+  a=$(ticks); s0=$(ms); sleep "$SEG"; b=$(ticks); s1=$(ms)
+  awk -v d="$((b - a))" -v hz="$hz" -v ms="$((s1 - s0))" -v nome="$1" \
+    'BEGIN { printf "%s: %.2f%% of one core over %.1f s\n", nome, 100 * d / hz / (ms / 1000), ms / 1000 }'
+}
+xdotool type 'p'
+medir "scrolling"
+xdotool type 'p'
+medir "paused"
+echo "peak memory: $(awk '/VmHWM/ {print $2, $3}' "/proc/$APP/status")"
+xdotool type 'q'
+wait "$APP"; APP=
