@@ -81,7 +81,7 @@ void BM_DesenhoDeUmQuadro(benchmark::State& st) {
         printf("\rForcas: %+.1f %+.1f %+.1f %+.1f %+.1f   \n", 0.0, 0.0, 1.0, 0.0, 0.0);
         printf("\rVar. vert. solo: %3d, espaco estavel min.: %3d   ", 10, 60);
         ++iLinha;
-        benchmark::DoNotOptimize(PLT_Tela());
+        benchmark::ClobberMemory();
     }
     closegraph();
 }

@@ -25,39 +25,45 @@ void DesenhaDuasImagens(ESTADOANIMA& e) {
     const IMAGEMGRF* pCarga = e.pImgOrigem;
     const int W = pRoda->iDimX, H = pRoda->iDimY;
     const int Wl = pCarga->iDimX, Hl = pCarga->iDimY;
+    const int iMaxX = e.iMaxX, iMaxY = e.iMaxY, iPosY = e.iPosY, iPosYCarga = e.iPosYCarga;
 
-    e.iTemp = 0;
-    e.iDesloc = 4;
-    e.ixOrigem = 0;
-    e.iDeslocOrigem = 4;
-    for (e.ixY = 0; e.ixY < H; e.ixY = NUM_I16(e.ixY + 1)) {
-        for (e.ixX = 0; e.ixX < W + 2; e.ixX = NUM_I16(e.ixX + 1)) {
-            const int x = kColunaSprites + e.ixX;
-            if (x <= e.iMaxX && e.iPosY + e.ixY <= e.iMaxY) {
-                if (e.ixX < W) putpixel(x, e.iPosY + e.ixY, CorNibble(pRoda, e.iTemp, e.iDesloc));
-                if (e.ixX < Wl && e.ixY < Hl) {
-                    putpixel(x, e.iPosYCarga + e.ixY,
-                             CorNibble(pCarga, e.ixOrigem, e.iDeslocOrigem));
-                    if (e.iDeslocOrigem == 4) {
-                        e.iDeslocOrigem = 0;
+    // The cursors live in registers here and go back to the state at the end.
+    int iByte = 0, iDesloc = 4;            // wheel stream: iTemp, iDesloc
+    int iByteCarga = 0, iDeslocCarga = 4;  // load stream: ixOrigem, iDeslocOrigem
+    int ixX = 0, ixY = 0;
+    for (ixY = 0; ixY < H; ++ixY) {
+        for (ixX = 0; ixX < W + 2; ++ixX) {
+            const int x = kColunaSprites + ixX;
+            if (x <= iMaxX && iPosY + ixY <= iMaxY) {
+                if (ixX < W) putpixel(x, iPosY + ixY, CorNibble(pRoda, iByte, iDesloc));
+                if (ixX < Wl && ixY < Hl) {
+                    putpixel(x, iPosYCarga + ixY, CorNibble(pCarga, iByteCarga, iDeslocCarga));
+                    if (iDeslocCarga == 4) {
+                        iDeslocCarga = 0;
                     } else {
-                        e.iDeslocOrigem = 4;
-                        e.ixOrigem = NUM_I16(e.ixOrigem + 1);
+                        iDeslocCarga = 4;
+                        iByteCarga = NUM_I16(iByteCarga + 1);
                     }
-                } else if (e.iDeslocOrigem == 0) {
-                    e.ixOrigem = NUM_I16(e.ixOrigem + 1);
-                    e.iDeslocOrigem = 4;
+                } else if (iDeslocCarga == 0) {
+                    iByteCarga = NUM_I16(iByteCarga + 1);
+                    iDeslocCarga = 4;
                 }
             }
             // The wheel stream moves on whether or not anything was drawn.
-            if (e.iDesloc == 4) {
-                e.iDesloc = 0;
+            if (iDesloc == 4) {
+                iDesloc = 0;
             } else {
-                e.iDesloc = 4;
-                e.iTemp = NUM_I16(e.iTemp + 1);
+                iDesloc = 4;
+                iByte = NUM_I16(iByte + 1);
             }
         }
     }
+    e.iTemp = iByte;
+    e.iDesloc = NUM_I16(iDesloc);
+    e.ixOrigem = iByteCarga;
+    e.iDeslocOrigem = NUM_I16(iDeslocCarga);
+    e.ixX = NUM_I16(ixX);
+    e.ixY = NUM_I16(ixY);
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ bool GravaPng(FILE* pArq) {
     png_set_IHDR(pPng, pInfo, kPLT_Largura, kPLT_Altura, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(pPng, pInfo);
+    const uint8_t* pTela = PLT_Tela();
     for (int y = 0; y < kPLT_Altura; ++y) {
         for (int x = 0; x < kPLT_Largura; ++x) {
-            std::memcpy(&vtuLinha[3 * x], vtuPLT_Paleta[vtuPLT_Tela[y][x] & 15], 3);
+            std::memcpy(&vtuLinha[3 * x], vtuPLT_Paleta[pTela[y * kPLT_Largura + x] & 15], 3);
         }
         png_write_row(pPng, vtuLinha);
     }

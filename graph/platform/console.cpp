@@ -58,17 +58,31 @@ char vtcBufEntrada[2 * kMaxLinha];
 // What a read could not take of the last typed line (never, with the buffer above).
 std::string vtcResto;
 
+// Every glyph as eight columns of 16 pixels, most significant bit = leftmost column: the
+// screen is stored column by column and the panel rewrites some six hundred cells a frame, so
+// a cell is eight 16-byte copies.
+struct COLUNASGLIFO {
+    uint8_t vtuPixels[256][8][16];
+    constexpr COLUNASGLIFO() : vtuPixels() {
+        for (int g = 0; g < 256; ++g) {
+            for (int c = 0; c < 8; ++c) {
+                for (int r = 0; r < 16; ++r) {
+                    vtuPixels[g][c][r] =
+                        (vtuFonteVga[g][r] & (0x80 >> c)) ? kCorTexto : kFundoTexto;
+                }
+            }
+        }
+    }
+};
+constexpr COLUNASGLIFO tColunasGlifo;
+
 void DesenhaCelula(int iCol, int iLin, uint8_t uChar) {
-    const uint8_t* pGlifo = vtuFonteVga[uChar];
     const int x0 = 8 * (iCol - 1);
     const int y0 = 16 * (iLin - 1);
-    for (int r = 0; r < 16; ++r) {
-        uint8_t* pLinha = &vtuPLT_Tela[y0 + r][x0];
-        // Most significant bit = leftmost pixel.
-        for (int c = 0; c < 8; ++c) pLinha[c] = (pGlifo[r] & (0x80 >> c)) ? kCorTexto : kFundoTexto;
-    }
+    for (int c = 0; c < 8; ++c)
+        std::memcpy(&PLT_Px(x0 + c, y0), tColunasGlifo.vtuPixels[uChar][c], 16);
     tGrade.vtcLinhas[iLin - 1][iCol - 1] = static_cast<char>(uChar);
-    bPLT_Mudou = true;
+    PLT_MarcaMudanca();
 }
 
 void NovaLinha() {

@@ -10,8 +10,9 @@
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
 
-uint8_t vtuPLT_Tela[kPLT_Altura][kPLT_Largura];
+uint8_t vtuPLT_Colunas[kPLT_Largura][kPLT_Altura];
 bool bPLT_Mudou = false;
+bool bPLT_EspelhoVelho = true;
 
 namespace {
 
@@ -54,15 +55,22 @@ int64_t Desvio(int64_t i, int64_t iMaior, int64_t iMenor, int64_t iSinal) {
 }  // namespace
 
 void PLT_ReiniciaDesenho() {
-    std::memset(vtuPLT_Tela, 0, sizeof vtuPLT_Tela);
+    std::memset(vtuPLT_Colunas, 0, sizeof vtuPLT_Colunas);
     uCorDesenho = 15;
     uCorPreench = 15;
     iPadrao = 1;
-    bPLT_Mudou = true;
+    PLT_MarcaMudanca();
 }
 
 const uint8_t* PLT_Tela() {
-    return &vtuPLT_Tela[0][0];
+    static uint8_t vtuEspelho[kPLT_Altura][kPLT_Largura];
+    if (bPLT_EspelhoVelho) {
+        for (int x = 0; x < kPLT_Largura; ++x) {
+            for (int y = 0; y < kPLT_Altura; ++y) vtuEspelho[y][x] = vtuPLT_Colunas[x][y];
+        }
+        bPLT_EspelhoVelho = false;
+    }
+    return &vtuEspelho[0][0];
 }
 
 int getmaxx() {
@@ -83,18 +91,18 @@ void setfillstyle(int iPadraoNovo, int iCor) {
 
 void putpixel(int x, int y, int iCor) {
     if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
-    vtuPLT_Tela[y][x] = Cor(iCor);
-    bPLT_Mudou = true;
+    PLT_Px(x, y) = Cor(iCor);
+    PLT_MarcaMudanca();
 }
 
 void bar(int iEsq, int iTopo, int iDir, int iBase) {
     int64_t x0 = iEsq, x1 = iDir, y0 = iTopo, y1 = iBase;
     if (!Recorta(x0, x1, kPLT_Largura - 1) || !Recorta(y0, y1, kPLT_Altura - 1)) return;
     const uint8_t uCor = CorDoPreenchimento();
-    for (int64_t y = y0; y <= y1; ++y) {
-        std::memset(&vtuPLT_Tela[y][x0], uCor, static_cast<size_t>(x1 - x0 + 1));
+    for (int64_t x = x0; x <= x1; ++x) {
+        std::memset(&PLT_Px(x, y0), uCor, static_cast<size_t>(y1 - y0 + 1));
     }
-    bPLT_Mudou = true;
+    PLT_MarcaMudanca();
 }
 
 void line(int x1, int y1, int x2, int y2) {
@@ -104,16 +112,16 @@ void line(int x1, int y1, int x2, int y2) {
         if (x1 < 0 || x1 >= kPLT_Largura) return;
         int64_t ya = y1, yb = y2;
         if (!Recorta(ya, yb, kPLT_Altura - 1)) return;
-        for (int64_t y = ya; y <= yb; ++y) vtuPLT_Tela[y][x1] = uCor;
-        bPLT_Mudou = true;
+        std::memset(&PLT_Px(x1, ya), uCor, static_cast<size_t>(yb - ya + 1));
+        PLT_MarcaMudanca();
         return;
     }
     if (y1 == y2) {
         if (y1 < 0 || y1 >= kPLT_Altura) return;
         int64_t xa = x1, xb = x2;
         if (!Recorta(xa, xb, kPLT_Largura - 1)) return;
-        std::memset(&vtuPLT_Tela[y1][xa], uCor, static_cast<size_t>(xb - xa + 1));
-        bPLT_Mudou = true;
+        for (int64_t x = xa; x <= xb; ++x) PLT_Px(x, y1) = uCor;
+        PLT_MarcaMudanca();
         return;
     }
     // One pixel per step of the major axis, counted from (x1, y1) so both ends are drawn
@@ -130,7 +138,7 @@ void line(int x1, int y1, int x2, int y2) {
         for (int64_t x = xa; x <= xb; ++x) {
             const int64_t i = x > x1 ? x - x1 : x1 - x;
             const int64_t y = y1 + Desvio(i, adx, ady, iSinal);
-            if (y >= 0 && y < kPLT_Altura) vtuPLT_Tela[y][x] = uCor;
+            if (y >= 0 && y < kPLT_Altura) PLT_Px(x, y) = uCor;
         }
     } else {
         const int64_t iSinal = dx < 0 ? -1 : 1;
@@ -139,10 +147,10 @@ void line(int x1, int y1, int x2, int y2) {
         for (int64_t y = ya; y <= yb; ++y) {
             const int64_t i = y > y1 ? y - y1 : y1 - y;
             const int64_t x = x1 + Desvio(i, ady, adx, iSinal);
-            if (x >= 0 && x < kPLT_Largura) vtuPLT_Tela[y][x] = uCor;
+            if (x >= 0 && x < kPLT_Largura) PLT_Px(x, y) = uCor;
         }
     }
-    bPLT_Mudou = true;
+    PLT_MarcaMudanca();
 }
 
 void floodfill(int x, int y, int iBorda) {
@@ -154,7 +162,7 @@ void floodfill(int x, int y, int iBorda) {
     std::vector<uint8_t> vtuVisto(static_cast<size_t>(kPLT_Largura) * kPLT_Altura, 0);
     auto Livre = [&](int px, int py) {
         return vtuVisto[static_cast<size_t>(py) * kPLT_Largura + px] == 0 &&
-               vtuPLT_Tela[py][px] != uBorda;
+               PLT_Px(px, py) != uBorda;
     };
     // Scanline fill with an explicit stack of seeds: no recursion, whatever the region's shape.
     std::vector<std::pair<int16_t, int16_t>> vtSementes;
@@ -168,7 +176,7 @@ void floodfill(int x, int y, int iBorda) {
         while (xd < kPLT_Largura - 1 && Livre(xd + 1, sy)) ++xd;
         for (int px = xe; px <= xd; ++px) {
             vtuVisto[static_cast<size_t>(sy) * kPLT_Largura + px] = 1;
-            vtuPLT_Tela[sy][px] = uCor;
+            PLT_Px(px, sy) = uCor;
         }
         for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= kPLT_Altura) continue;
@@ -180,7 +188,7 @@ void floodfill(int x, int y, int iBorda) {
             }
         }
     }
-    bPLT_Mudou = true;
+    PLT_MarcaMudanca();
 }
 
 void outtextxy(int x, int y, const char* pvtcTexto) {
@@ -199,10 +207,10 @@ void outtextxy(int x, int y, const char* pvtcTexto) {
                 const int64_t px = gx + c;
                 // Most significant bit = leftmost pixel; clear bits leave the screen as it is.
                 if (px >= 0 && px < kPLT_Largura && (pGlifo[r] & (0x80 >> c)) != 0) {
-                    vtuPLT_Tela[py][px] = uCor;
+                    PLT_Px(px, py) = uCor;
                 }
             }
         }
     }
-    bPLT_Mudou = true;
+    PLT_MarcaMudanca();
 }

@@ -10,10 +10,22 @@ inline constexpr int kPLT_Altura = 480;
 inline constexpr int kPLT_Colunas = 80;
 inline constexpr int kPLT_Linhas = 30;
 
-// The screen, row by row, one colour number 0..15 a pixel.
-extern uint8_t vtuPLT_Tela[kPLT_Altura][kPLT_Largura];
-// Set by every drawing operation, taken by PLT_PegaMudanca.
+// The screen, one colour number 0..15 a pixel, stored column by column. The run draws mostly
+// vertical strokes (two per screen column every frame) and text: a stroke is one contiguous
+// run of bytes, a glyph eight runs of 16. PLT_Tela gives the usual row-by-row picture.
+extern uint8_t vtuPLT_Colunas[kPLT_Largura][kPLT_Altura];
+// The pixel at (x, y), both on the screen.
+inline uint8_t& PLT_Px(int64_t x, int64_t y) {
+    return vtuPLT_Colunas[x][y];
+}
+// Set by every drawing operation: bPLT_Mudou is taken by PLT_PegaMudanca, bPLT_EspelhoVelho
+// tells PLT_Tela to rebuild its row-by-row copy.
 extern bool bPLT_Mudou;
+extern bool bPLT_EspelhoVelho;
+inline void PLT_MarcaMudanca() {
+    bPLT_Mudou = true;
+    bPLT_EspelhoVelho = true;
+}
 
 // The backend of the session in course; null while graphics is off.
 const PLT_BACKEND* PLT_BackendAtivo();
