@@ -17,7 +17,7 @@ void Uso(FILE* pArq) {
         "Uso: susp [opcoes]\n"
         "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.\n"
         "  --headless         sem janela: tela em memoria, relogio virtual, teclas de --keys\n"
-        "  --keys ARQ         roteiro de entrada (- para a entrada padrao)\n"
+        "  --keys ARQ         roteiro de entrada, com --headless (- para a entrada padrao)\n"
         "  --trace ARQ        uma linha CSV por quadro\n"
         "  --frames N         encerra logo apos a linha do quadro N\n"
         "  --screenshot ARQ   ao final, a tela como PNG 640 x 480\n"
@@ -74,6 +74,12 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
             Uso(stderr);
             return 2;
         }
+    }
+    // The window takes its keys from the keyboard; a script drives the virtual clock only.
+    if (o.pvtcRoteiro && !o.bHeadless) {
+        fputs("susp: --keys so vale com --headless\n", stderr);
+        Uso(stderr);
+        return 2;
     }
     return 0;
 }
