@@ -49,6 +49,7 @@ void ValoresIniciais(ESTADOANIMA& e) {
 }  // namespace
 
 int Anima(const OPCOESANIMA& tOpcoes) {
+    if (tOpcoes.pTraco) TracoCabecalho(tOpcoes.pTraco);
     ESTADOANIMA e{};
     e.fAcel = 0;
     e.iMaxY = NUM_I16(getmaxy());
@@ -65,7 +66,6 @@ int Anima(const OPCOESANIMA& tOpcoes) {
     }
     ValoresIniciais(e);
 
-    if (tOpcoes.pTraco) TracoCabecalho(tOpcoes.pTraco);
     for (int32_t lQuadro = 1;; ++lQuadro) {
         PassoRelogio(e);
         EscolheGrafico(e);

@@ -397,6 +397,7 @@ TEST(Cenario, MissingSpriteEndsWithItsMessageAndStatusOne) {
     d.ComSprites({"origem.bmp"});
     const Rodada r = Roda(d, "0 p\n");
     EXPECT_EQ(r.iStatus, 1);
+    EXPECT_EQ(r.vtColunas.size(), 23u);  // the trace has its header and no frame
     EXPECT_EQ(r.Quadros(), 0u);
     EXPECT_NE(
         r.sErro.find("Arquivo 'origem.bmp' nao pode ser aberto: No such file or directory\r\n"),
