@@ -4,32 +4,14 @@
 # Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30]. Needs Xvfb, xdotool and import.
 set -eu
 SUSP=$1; SPRITES=$2; SEG=${3:-30}
-T=$(mktemp -d); XVFB=; APP=
-cleanup() {
-  [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
-  [ -z "$XVFB" ] || { kill "$XVFB" 2>/dev/null; wait "$XVFB" 2>/dev/null; } || true
-  rm -rf "$T"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$T/dpy" 2>/dev/null &
-XVFB=$!
-until [ -s "$T/dpy" ]; do sleep 0.05; done
-DISPLAY=":$(cat "$T/dpy")"; export DISPLAY
-cp "$SPRITES/pneu0.bmp" "$SPRITES/pneu1.bmp" "$SPRITES/origem.bmp" "$T/"
+fail() { echo "$*" >&2; exit 1; }
+. "$(dirname "$0")/../tools/xvfb.sh"
 
 ms() { date +%s%3N; }
 t0=$(ms)
 (cd "$T" && exec "$SUSP") >/dev/null 2>&1 &
 APP=$!
-WIN=
-i=0
-until [ -n "$WIN" ]; do
-  i=$((i + 1)); [ $i -le 500 ] || { echo "no window" >&2; exit 1; }
-  sleep 0.02
-  WIN=$(xdotool search --onlyvisible --name '^susp$' 2>/dev/null | head -1) || true
-done
+espera_janela
 # The first frame is drawn before the pause wait presents it: poll until the ground line shows.
 # (Window pixel 200,600 is screen pixel 100,300: black once the ground is drawn.)
 until import -window "$WIN" -depth 8 ppm:"$T/shot.ppm" 2>/dev/null && python3 - "$T/shot.ppm" <<'PY'

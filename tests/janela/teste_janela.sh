@@ -9,14 +9,6 @@ for t in Xvfb xdotool import python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "SKIP: $t not installed"; exit 77; }
 done
 
-T=$(mktemp -d); XVFB=; APP=
-cleanup() {
-  [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
-  [ -z "$XVFB" ] || { kill "$XVFB" 2>/dev/null; wait "$XVFB" 2>/dev/null; } || true
-  rm -rf "$T"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 fail() {
   echo "FAIL: $*" >&2
   [ ! -s "$T/app.out" ] || sed 's/^/  app: /' "$T/app.out" >&2
@@ -24,29 +16,15 @@ fail() {
   exit 1
 }
 
-# A free display; -displayfd writes the number it picked.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$T/dpy" 2>"$T/xvfb.log" &
-XVFB=$!
-i=0; until [ -s "$T/dpy" ]; do
-  i=$((i + 1)); [ $i -le 100 ] || fail "Xvfb did not start"; sleep 0.1
-done
-DISPLAY=":$(cat "$T/dpy")"; export DISPLAY
-unset SDL_VIDEODRIVER SDL_RENDER_SCALE_QUALITY
+. "$(dirname "$0")/../../tools/xvfb.sh"
 # Under the sanitizers, the display's own libraries (D-Bus, the GL driver) keep allocations to
 # the end; leak checks stay on for every headless run, where all the memory is ours.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; export ASAN_OPTIONS
 
-cp "$SPRITES/pneu0.bmp" "$SPRITES/pneu1.bmp" "$SPRITES/origem.bmp" "$T/"
 (cd "$T" && exec "$SUSP" --trace traco.csv --text texto.txt) >"$T/app.out" 2>&1 &
 APP=$!
 
-i=0; WIN=
-while [ -z "$WIN" ]; do
-  kill -0 "$APP" 2>/dev/null || { rc=0; wait "$APP" || rc=$?; APP=; fail "ended with $rc before its window"; }
-  i=$((i + 1)); [ $i -le 150 ] || fail "no window named 'susp' within 15 s"
-  sleep 0.1
-  WIN=$(xdotool search --onlyvisible --name '^susp$' 2>/dev/null | head -1) || true
-done
+espera_janela
 
 # check "what" x0 y0 x1 y1 RRGGBB ...: every listed window region all of one colour, polled
 # until the frames show it (<= 5 s). The 640 x 480 screen shows at twice its size here.
