@@ -52,11 +52,12 @@ run: build
 	cp sprites/pneu0.bmp sprites/pneu1.bmp sprites/origem.bmp $(BUILD)/run/
 	cd $(BUILD)/run && ../susp/susp
 
+# The fuzzer runs first so that the test runs' summaries close the output.
 test: deps-test build build-asan
+	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
-	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 fuzz: deps-test
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
