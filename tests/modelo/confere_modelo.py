@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Replays scripts through the program and through the independent model (tools/modelo.py) and
+compares every field of every trace row, every row of the text dump, the exit status and the
+rules files each side wrote. The scripts are fixed ones plus random ones from fixed seeds.
+
+    confere_modelo.py SUSP SPRITES_DIR MODELO [SEEDS=40]
+"""
+import filecmp
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FIXOS = [
+    ('primeiro', '', None),
+    ('passos', '0 s\n0 s\n0 t\n0 s\n0 s\n', None),
+    ('longo_fuzzy', '0 p\n99999 q\n', 3000),
+    ('longo_convencional', '0 t\n0 p\n99999 q\n', 3000),
+    ('trocas', '0 p\n100 t\n180 t\n260 t\n300 E\n500 E\n700 f\n900 f\n1200 q\n', None),
+    ('velocidades', '0 p\n50 *****\n200 //////////\n400 ++++\n600 ----\n800 q\n', None),
+    ('solo', '0 p\n40 e1\\n\n200 v101\\n\n400 e5\\n\n600 v30000\\n\n800 v-3\\n\n900 q\n', None),
+    ('regras', '0 f\n0 az,pp,mma\\n\n0 Sr.txt\\n\n0 p\n300 ang,pg,i\\n\n500 lr.txt\\n\n700 q\n', None),
+    ('linha_longa', '0 a' + 'x' * 300 + '\\nvs\n', None),
+]
+
+
+def aleatorio(semente, pasta):
+    """A random script and three random rules files in pasta (files F0..F2)."""
+    r = random.Random(semente)
+    for i in range(3):
+        toks = []
+        for _ in range(r.randint(0, 30)):
+            c = r.random()
+            if c < 0.75:
+                toks.append(str(r.randint(0, 4)))
+            elif c < 0.85:
+                toks.append(str(r.randint(-5, 9)))
+            elif c < 0.9:
+                toks.append(str(r.randint(-70000, 70000)))
+            elif c < 0.95:
+                toks.append(r.choice(['x', 'ab', '+', '-']))
+            else:
+                toks.append(str(r.randint(1, 120)))
+        seps = [' ', '\n', '\r\n', '\t', '  ']
+        with open(os.path.join(pasta, 'F%d' % i), 'w') as f:
+            f.write(''.join(t + r.choice(seps) for t in toks))
+    linhas = ['0 ' + r.choice(['p', 's', 't', 'f', ''])]
+    t = 0
+    for _ in range(r.randint(10, 50)):
+        t += r.randint(0, 300)
+        k = r.choice('pstfEaaellSv+-*/')
+        if k == 'l':
+            linhas.append('%d lF%d\\n' % (t, r.randint(0, 3)))
+        elif k == 'S':
+            linhas.append('%d SF%d\\n' % (t, r.randint(0, 3)))
+        elif k == 'a':
+            a = r.choice(['z', 'ng', 'NP', 'pp', 'pg', 'q'])
+            b = r.choice(['z', 'ng', 'NP', 'pp', 'pg', 'x'])
+            c = r.choice(['mme', 'ME', 'i', 'ma', 'MMA', 'm', ''])
+            linhas.append('%d a%s,%s,%s%s\\n' % (t, a, b, c, 'w' * r.choice([0, 0, 0, 100, 260])))
+        elif k in 'ev':
+            v = r.choice(['1', '2', '3', '15', '45', '100', '-9', 'x', '70000', '32767'])
+            linhas.append('%d %s%s\\n' % (t, k, v))
+        else:
+            linhas.append('%d %s' % (t, k))
+    if r.random() < 0.5:
+        linhas.append('%d %s' % (t + r.randint(0, 400), r.choice(['q', 'az,pp', 'l', 'e12'])))
+    return '\n'.join(linhas) + '\n'
+
+
+def roda(cmd, pasta, roteiro, quadros):
+    with open(os.path.join(pasta, '..', os.path.basename(pasta) + '.keys'), 'w') as f:
+        f.write(roteiro)
+    args = cmd + [os.path.abspath(os.path.join(pasta, '..', os.path.basename(pasta) + '.keys')),
+                  '--trace', 'traco.csv', '--text', 'texto.txt']
+    if quadros:
+        args += ['--frames', str(quadros)]
+    rc = subprocess.run(args, cwd=pasta, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                        timeout=300).returncode
+    with open(os.path.join(pasta, 'traco.csv'), 'rb') as f:
+        traco = f.read().split(b'\n')
+    with open(os.path.join(pasta, 'texto.txt'), 'rb') as f:
+        texto = f.read().split(b'\n')
+    os.remove(os.path.join(pasta, 'traco.csv'))
+    os.remove(os.path.join(pasta, 'texto.txt'))
+    return rc, traco, texto
+
+
+def confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente=None):
+    prog, mod = os.path.join(base, nome + '_p'), os.path.join(base, nome + '_m')
+    for d in (prog, mod):
+        os.makedirs(d)
+    if semente is not None:
+        aleatorio(semente, prog)
+        aleatorio(semente, mod)
+    for n in ('pneu0.bmp', 'pneu1.bmp', 'origem.bmp'):
+        shutil.copy(os.path.join(sprites, n), prog)
+    rp, tp, xp = roda([susp, '--headless', '--keys'], prog, roteiro, quadros)
+    rm, tm, xm = roda([sys.executable, modelo], mod, roteiro, quadros)
+    erros = []
+    if rp != rm:
+        erros.append('exit status %d, model %d' % (rp, rm))
+    if len(tp) != len(tm):
+        erros.append('%d trace rows, model %d' % (len(tp) - 2, len(tm) - 2))
+    cab = tp[0].split(b',')
+    for i, (a, b) in enumerate(zip(tp, tm)):
+        if a != b:
+            campos = [(cab[k], x, y) for k, (x, y) in enumerate(zip(a.split(b','), b.split(b',')))
+                      if x != y]
+            erros.append('frame %d: %s' % (i, campos))
+            break
+    for i, (a, b) in enumerate(zip(xp, xm)):
+        if a != b:
+            erros.append('text row %d: %r, model %r' % (i + 1, a, b))
+    for n in sorted(set(os.listdir(prog)) - {'pneu0.bmp', 'pneu1.bmp', 'origem.bmp'}):
+        a, b = os.path.join(prog, n), os.path.join(mod, n)
+        if os.path.isfile(a) and (not os.path.isfile(b) or not filecmp.cmp(a, b, shallow=False)):
+            erros.append('rules file %s differs' % n)
+    return erros
+
+
+def main():
+    susp, sprites, modelo = (os.path.abspath(a) for a in sys.argv[1:4])
+    sementes = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+    base = tempfile.mkdtemp(prefix='susp-modelo-')
+    falhas = 0
+    casos = [(n, r, q, None) for n, r, q in FIXOS]
+    casos += [('semente%d' % s, aleatorio(s, tempfile.mkdtemp(dir=base)), None, s)
+              for s in range(1, sementes + 1)]
+    for nome, roteiro, quadros, semente in casos:
+        erros = confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente)
+        if erros:
+            falhas += 1
+            print('MISMATCH %s\n  %s' % (nome, '\n  '.join(erros[:6])))
+    shutil.rmtree(base, ignore_errors=True)
+    print('%d passed, %d failed' % (len(casos) - falhas, falhas))
+    return 1 if falhas else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
