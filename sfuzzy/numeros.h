@@ -6,7 +6,9 @@
 #include <cstdint>
 
 // Low 16 bits, read as signed: a 16-bit field wraps, it never saturates.
-constexpr int16_t NUM_I16(int64_t l) { return static_cast<int16_t>(static_cast<uint16_t>(l)); }
+constexpr int16_t NUM_I16(int64_t l) {
+    return static_cast<int16_t>(static_cast<uint16_t>(l));
+}
 
 // Truncation toward zero, then the low 16 bits. A real value beyond every integer range (or NaN)
 // has no meaningful low bits; it stores as 0 instead of being undefined behaviour.
@@ -22,4 +24,6 @@ inline int32_t NUM_TruncI32(double d) {
 }
 
 // A float field rounds once, from the double result. The sign of zero is kept.
-constexpr float NUM_F(double d) { return static_cast<float>(d); }
+constexpr float NUM_F(double d) {
+    return static_cast<float>(d);
+}
