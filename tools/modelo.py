@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""A second, independent model of the headless run: the trace and the console text of a
-scripted run, every rule restated from the system's definition without the C++ at hand.
+"""A second, independent model of the headless run: the trace, the console text and the
+screen of a scripted run, every rule restated from the system's definition without the C++
+at hand.
 tests/modelo replays scripts through it and through the program and compares them.
 
-    modelo.py SCRIPT [--frames N] --trace OUT.csv --text OUT.txt
+    modelo.py SCRIPT [--frames N] --trace OUT.csv --text OUT.txt [--screenshot OUT.png]
 """
+import gzip
 import math
 import os
 import struct
 import sys
+import zlib
 
 
 def f32(x):
@@ -95,10 +98,11 @@ def parse_script(data):
 
 # ---------------------------------------------------------------- console
 class Console:
-    def __init__(self):
+    def __init__(self, screen=None):
         self.grid = [[0x20] * 80 for _ in range(30)]
         self.row = 0
         self.col = 0
+        self.scr = screen
 
     def gotoxy(self, col, row):
         self.col = col - 1
@@ -113,6 +117,8 @@ class Console:
                 self.row += 1
         else:
             self.grid[self.row][self.col] = c
+            if self.scr:
+                self.scr.text(self.row, self.col, c)
             self.col += 1
             if self.col >= 80:
                 self.col = 0
@@ -130,6 +136,278 @@ class Console:
         for r in self.grid:
             out += bytes(r).rstrip(b' ') + b'\n'
         return bytes(out)
+
+
+# ---------------------------------------------------------------- screen
+MAXX, MAXY = 639, 479
+FONT_FILE = '/usr/share/consolefonts/Lat15-VGA16.psf.gz'
+# the standard 16-colour palette, as the screenshot shows it
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+FILL = [memoryview(bytes([c]) * (MAXY + 1)) for c in range(16)]
+
+
+def load_font():
+    """The console's glyphs from the PSF1 VGA font, each as 8 columns of 16 colour numbers
+    (background 0, ink 7); the most significant bit of a row byte is the leftmost pixel."""
+    data = gzip.open(FONT_FILE).read()
+    size = data[3]
+    glyphs = []
+    for ch in range(256):
+        rows = data[4 + ch * size:4 + (ch + 1) * size]
+        glyphs.append([bytes(7 if r & (0x80 >> i) else 0 for r in rows) for i in range(8)])
+    return glyphs
+
+
+class Screen:
+    """The 640 x 480 screen as colour numbers, one bytearray per column, so that the vertical
+    strokes the scene is made of are slice stores. A console character repaints its whole
+    8 x 16 cell, so only the last character written into a cell can show: cells are kept
+    pending and painted just before a later stroke touches their text row, or at the end.
+
+    The ground band is kept pending the same way. Outside the columns of the sprites, every
+    frame's band repaints rows 200..300 whole (white, then a ground line that stays inside
+    them), and nothing but text and the next band draws there; so only the last band is
+    painted, when text is painted over those rows or at the end."""
+
+    BAND_ROWS = (2 << (300 >> 4)) - (1 << (200 >> 4))  # text rows over pixel rows 200..300
+
+    def __init__(self):
+        self.cols = [bytearray(MAXY + 1) for _ in range(MAXX + 1)]
+        self.font = load_font()
+        self.pend = [dict() for _ in range(30)]
+        self.pend_rows = 0  # bit r: text row r has pending cells
+        self.band = None  # (ground ring, head) of the band still to paint
+        self.zone = (300, 300)  # columns the sprites and their erase bars may touch
+
+    # --- ground band
+    def paint_band(self, chao, head, xs):
+        white = FILL[15][:101]
+        cols = self.cols
+        for x in xs:
+            col = cols[x]
+            col[200:301] = white
+            ix = (head + x) % (MAXX + 1)
+            # the head's stroke joins it to the last element of the ring
+            a, b = chao[ix], chao[ix - 1 if ix else MAXX]
+            if a > b:
+                a, b = b, a
+            a, b = max(a, 0), min(b, MAXY)
+            if a <= b:
+                col[a:b + 1] = FILL[0][:b + 1 - a]
+
+    def band_columns(self):
+        lo, hi = self.zone
+        return list(range(0, lo)) + list(range(hi, MAXX + 1))
+
+    def settle_band(self):
+        if self.band:
+            chao, head = self.band
+            self.band = None
+            self.paint_band(chao, head, self.band_columns())
+
+    # --- console cells
+    def text(self, row, col, ch):
+        self.pend[row][col] = ch
+        self.pend_rows |= 1 << row
+
+    def flush(self, mask):
+        mask &= self.pend_rows
+        if mask & self.BAND_ROWS:
+            # the pending band is older than any pending text over it
+            self.settle_band()
+        self.pend_rows &= ~mask
+        row = 0
+        while mask:
+            if mask & 1:
+                y = row * 16
+                for col, ch in self.pend[row].items():
+                    g = self.font[ch]
+                    for i in range(8):
+                        self.cols[col * 8 + i][y:y + 16] = g[i]
+                self.pend[row].clear()
+            mask >>= 1
+            row += 1
+
+    def touch(self, a, b):
+        """Rows a..b are about to be drawn: paint the pending text they cover first. Painting a
+        cell early is exact so long as it is painted before the first stroke that meets it."""
+        a, b = max(a, 0), min(b, MAXY)
+        if self.pend_rows and a <= b:
+            self.flush((2 << (b >> 4)) - (1 << (a >> 4)))
+
+    # --- primitives, clipped at the screen edges
+    def vline(self, x, y1, y2, c):
+        if x < 0 or x > MAXX:
+            return
+        if y1 > y2:
+            y1, y2 = y2, y1
+        if y1 < 0:
+            y1 = 0
+        if y2 > MAXY:
+            y2 = MAXY
+        if y1 > y2:
+            return
+        m = self.pend_rows
+        if m and m & ((2 << (y2 >> 4)) - (1 << (y1 >> 4))):
+            self.flush((2 << (y2 >> 4)) - (1 << (y1 >> 4)))
+        self.cols[x][y1:y2 + 1] = FILL[c][:y2 + 1 - y1]
+
+    def bar(self, left, top, right, bottom, c):
+        # both corner rows and columns are covered, whatever order the corners come in
+        if left > right:
+            left, right = right, left
+        for x in range(max(left, 0), min(right, MAXX) + 1):
+            self.vline(x, top, bottom, c)
+
+    def putpixel(self, x, y, c):
+        if 0 <= x <= MAXX and 0 <= y <= MAXY:
+            if self.pend_rows & (1 << (y >> 4)):
+                self.flush(1 << (y >> 4))
+            self.cols[x][y] = c
+
+    def column(self, x, y, data):
+        """Stores data downwards from (x, y), clipped."""
+        if x < 0 or x > MAXX:
+            return
+        a, b = y, y + len(data) - 1
+        skip = -a if a < 0 else 0
+        if b > MAXY:
+            b = MAXY
+        if a + skip > b:
+            return
+        m = self.pend_rows
+        if m and m & ((2 << (b >> 4)) - (1 << ((a + skip) >> 4))):
+            self.flush((2 << (b >> 4)) - (1 << ((a + skip) >> 4)))
+        self.cols[x][a + skip:b + 1] = data[skip:skip + b + 1 - a - skip]
+
+    def floodfill(self, x, y, border, c):
+        """Fills the 4-connected area around (x, y) that is bounded by the border colour, column
+        span by column span."""
+        if x < 0 or x > MAXX or y < 0 or y > MAXY:
+            return
+        self.settle_band()
+        self.flush(self.pend_rows)
+        cols = self.cols
+        seen = [bytearray(MAXY + 1) for _ in range(MAXX + 1)]
+        bb = bytes([border])
+        stack = [(x, y)]
+        while stack:
+            x, y = stack.pop()
+            col = cols[x]
+            if col[y] == border or seen[x][y]:
+                continue
+            top = col.rfind(bb, 0, y) + 1
+            bot = col.find(bb, y)
+            bot = MAXY if bot < 0 else bot - 1
+            seen[x][top:bot + 1] = FILL[1][:bot + 1 - top]
+            col[top:bot + 1] = FILL[c][:bot + 1 - top]
+            for nx in (x - 1, x + 1):
+                if 0 <= nx <= MAXX:
+                    n, s = cols[nx], seen[nx]
+                    yy = top
+                    while yy <= bot:
+                        if n[yy] != border and not s[yy]:
+                            stack.append((nx, yy))
+                            e = n.find(bb, yy, bot + 1)  # the rest of this span fills with it
+                            yy = bot if e < 0 else e
+                        yy += 1
+
+    # --- output
+    def png(self, path):
+        """8-bit RGB, non-interlaced, filter 0 on every row."""
+        self.settle_band()
+        self.flush(self.pend_rows)
+        tr = [bytes((PALETTE[c] >> sh) & 0xFF if c < 16 else 0 for c in range(256)) for sh in (16, 8, 0)]
+        raw = bytearray()
+        for t in zip(*self.cols):
+            row = bytes(t)
+            rgb = bytearray(len(row) * 3)
+            for k in range(3):
+                rgb[k::3] = row.translate(tr[k])
+            raw += b'\0' + rgb
+
+        def chunk(kind, data):
+            return (struct.pack('>I', len(data)) + kind + data
+                    + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+        ihdr = struct.pack('>IIBBBBB', MAXX + 1, MAXY + 1, 8, 2, 0, 0, 0)
+        with open(path, 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', zlib.compress(bytes(raw), 6))
+                    + chunk(b'IEND', b''))
+
+
+# ---------------------------------------------------------------- sprites
+class Sprite:
+    """A sprite as the loader keeps it: the size and the file's pixel bytes as stored (4-bit
+    colour numbers, high nibble first, bottom row first), in room for w * h bytes."""
+
+    def __init__(self, w, h, pixels):
+        self.w, self.h, self.pixels = w, h, pixels
+        self.tables = {}
+
+
+def load_bmp(name, con):
+    try:
+        with open(name, 'rb') as f:
+            data = f.read()
+    except OSError as e:
+        con.write("Arquivo '%s' nao pode ser aberto: %s\r\n" % (name, os.strerror(e.errno)))
+        return None
+    w, h = struct.unpack_from('<II', data, 18)
+    bits = struct.unpack_from('<H', data, 28)[0]
+    # the palette length comes from the bit count alone; the pixels follow it whatever
+    # the header's offset says
+    room = (w * h) & 0xFFFFFFFF
+    start = 54 + (1 << bits) * 4
+    pixels = data[start:start + room]
+    return Sprite(i16(w), i16(h), pixels + bytes(room - len(pixels)))
+
+
+def sprite_walk(wheel, load, visible):
+    """The single pass that draws both sprites, yielding (is_load, ixX, ixY, colour) in drawing
+    order. The wheel's nibble stream advances W + 2 times per row whatever is drawn; the load's
+    advances per pixel drawn and completes a half-used byte outside its box. The streams are
+    not reset between rows. visible(ixX, ixY) is the clipping test; a nibble past the sprite's
+    bytes reads as 0 rather than beyond them."""
+    W, H, Wl, Hl = wheel.w, wheel.h, load.w, load.h
+    wp, lp = wheel.pixels, load.pixels
+    t, d = 0, 4
+    o, do = 0, 4
+    for y in range(H):
+        for x in range(W + 2):
+            if visible(x, y):
+                if x < W:
+                    yield False, x, y, (wp[t] >> d) & 15 if t < len(wp) else 0
+                if x < Wl and y < Hl:
+                    yield True, x, y, (lp[o] >> do) & 15 if o < len(lp) else 0
+                    if do == 4:
+                        do = 0
+                    else:
+                        do = 4
+                        o += 1
+                elif do == 0:
+                    do = 4
+                    o += 1
+            if d == 4:
+                d = 0
+            else:
+                d = 4
+                t += 1
+
+
+def sprite_tables(wheel, load):
+    """Columns of both sprites as the pass draws them when the clipping test never fails: then
+    neither stream depends on where the sprites stand."""
+    key = id(load)
+    if key not in wheel.tables:
+        wc = [bytearray(wheel.h) for _ in range(wheel.w)]
+        n = min(load.w, wheel.w + 2)
+        lc = [bytearray(min(wheel.h, load.h)) for _ in range(n)]
+        for is_load, x, y, c in sprite_walk(wheel, load, lambda x, y: True):
+            (lc if is_load else wc)[x][y] = c
+        wheel.tables[key] = (wc, lc)
+    return wheel.tables[key]
 
 
 # ---------------------------------------------------------------- fuzzy
@@ -274,7 +552,7 @@ class Fuzzy:
 
 # ---------------------------------------------------------------- model
 class Model:
-    def __init__(self, events, frames, trace_path):
+    def __init__(self, events, frames, trace_path, screen=False):
         self.events = events
         self.ev = 0
         self.queue = []
@@ -282,7 +560,9 @@ class Model:
         self.cur_tick = 0
         self.stdin = b''
         self.frames_max = frames
-        self.con = Console()
+        # the screen is only kept when a screenshot is asked for
+        self.scr = Screen() if screen else None
+        self.con = Console(self.scr)
         self.fz = Fuzzy(self.con)
         self.trace = open(trace_path, 'w') if trace_path else None
         # terrain
@@ -322,8 +602,8 @@ class Model:
         self.fConstAmort = f32(f32(math.sqrt(0.5)) * 200)
         q = f32((self.fConstAmort / 400) ** 2)
         self.fOmegaAmort = f32(math.sqrt(0.5 - q))
-        self.dQuadDimX = float((38 // 2) ** 2)
-        self.W, self.H = 38, 38
+        self.ixOscil = -1
+        self.iPosOscilAnterior = 0
         self.time = 0
         self.millitm = 0
         self.frame = 0
@@ -457,10 +737,117 @@ class Model:
         if self.iInstante == 3200:
             self.iInstante = 0
         self.iPosOscilAnterior = self.oscil0[self.ixInicioOscil]
+        # the chart is redrawn on the frames whose counter has its two low bits clear (the
+        # counter wraps at 16 bits; only its low bits count)
+        self.ixOscil = self.ixInicioOscil if (self.iAmostraGrafico & 3) == 0 else -1
         self.iAmostraGrafico = i16(self.iAmostraGrafico + 1)
 
+    def setup(self):
+        """The screen of a fresh run and its sprites; False when a sprite failed to load."""
+        scr = self.scr
+        if scr:
+            scr.floodfill(0, 0, 3, 15)
+            scr.bar(0, 302, MAXX, MAXY, 0)
+            scr.bar(0, 0, MAXX, 31, 0)
+        # all three are loaded even when one fails
+        self.img0 = load_bmp('pneu0.bmp', self.con)
+        self.img1 = load_bmp('pneu1.bmp', self.con)
+        self.imgl = load_bmp('origem.bmp', self.con)
+        if self.img0 is None or self.img1 is None or self.imgl is None:
+            return False
+        self.img = self.img0
+        if scr:
+            reach = max(self.img0.w + 2, self.img1.w + 2, self.imgl.w + 1)
+            scr.zone = (300, min(300 + reach, MAXX + 1))
+        self.dQuadDimX = float((self.img0.w // 2) ** 2)
+        return True
+
+    def draw_columns(self):
+        """Chart (on its frames), ground band and ground line; W and H are those of the wheel
+        drawn in the previous frame. Strokes in different columns never meet, so the chart's
+        columns are drawn first and the band's after them, each column keeping its order."""
+        scr = self.scr
+        cols = scr.cols
+        w, h = self.img.w, self.img.h
+        chao, osc0, osc1 = self.chao, self.oscil0, self.oscil1
+        head = self.ixInicioChao
+        below = self.iPosYAnterior + h
+        # the pass writes no text, so the text under everything it may draw can be painted now
+        low, high = min(chao), max(chao)
+        lo, hi = min(200, below, low), max(300, below, high)
+        chart = self.ixOscil >= 0
+        if chart:
+            prev = self.iPosOscilAnterior
+            lo, hi = min(lo, 32, prev, min(osc0)), max(hi, 232, prev, max(osc0))
+        scr.touch(lo, hi)
+        if chart:
+            # column x shows entry (head + x) mod 300: the chart fills columns 0..299 exactly
+            inicio, prev = self.ixInicioOscil, self.iPosOscilAnterior
+            chart_white = FILL[15][:201]
+            for x in range(300):
+                col = cols[x]
+                col[32:233] = chart_white
+                e = inicio + x
+                if e >= 300:
+                    e -= 300
+                v = osc0[e]
+                a, b = (prev, v) if prev < v else (v, prev)
+                a, b = max(a, 0), min(b, MAXY)
+                if a <= b:
+                    col[a:b + 1] = FILL[osc1[e]][:b + 1 - a]
+                prev = v
+            self.ixOscil, self.iPosOscilAnterior = -1, prev
+        # the sprites' columns are drawn at once: the full band beside the wheel, only below
+        # it (as drawn in the previous frame) under the wheel
+        zlo, zhi = scr.zone
+        for x in range(zlo, zhi):
+            if 300 <= x < 300 + w:
+                scr.vline(x, below, 300, 15)
+                ix = (head + x) % (MAXX + 1)
+                scr.vline(x, chao[ix], chao[ix - 1 if ix else MAXX], 0)
+            else:
+                scr.paint_band(chao, head, (x,))
+        # elsewhere the band of this frame covers that of the last one
+        scr.band = None
+        if 200 <= low and high <= 300:
+            scr.band = (chao[:], head)
+        else:
+            scr.paint_band(chao, head, scr.band_columns())
+
+    def sprite_pass(self):
+        scr = self.scr
+        W, Wl, Hl = self.img.w, self.imgl.w, self.imgl.h
+        # erase what a sprite that moved down left above it, with the previous wheel's width
+        if self.iPosYAnterior < self.iPosY:
+            scr.bar(300, self.iPosYAnterior, 300 + W, self.iPosY, 15)
+        if self.iPosYCAnterior < self.iPosYCarga:
+            scr.bar(300, self.iPosYCAnterior, 300 + Wl, self.iPosYCarga, 15)
+        self.img = self.img0 if self.iInstante % 2 == 0 else self.img1
+        wheel, load = self.img, self.imgl
+        W, H = wheel.w, wheel.h
+        y0, yl = self.iPosY, self.iPosYCarga
+        if 300 + W + 1 <= MAXX and y0 + H - 1 <= MAXY and yl <= y0:
+            # nothing is clipped, so the streams are fixed; and where the boxes meet, the load
+            # (higher up) reaches a screen pixel in a later row of the pass than the wheel
+            wc, lc = sprite_tables(wheel, load)
+            for x in range(W):
+                scr.column(300 + x, y0, wc[x])
+            for x in range(len(lc)):
+                scr.column(300 + x, yl, lc[x])
+        else:
+            vis = lambda x, y: 300 + x <= MAXX and y0 + y <= MAXY
+            for is_load, x, y, c in sprite_walk(wheel, load, vis):
+                scr.putpixel(300 + x, (yl if is_load else y0) + y, c)
+        # erase below a sprite that moved up, with the new wheel's height
+        if self.iPosYAnterior > self.iPosY:
+            scr.bar(300, self.iPosY + H, 300 + W, self.iPosYAnterior + H, 15)
+        if self.iPosYCAnterior > self.iPosYCarga:
+            scr.bar(300, self.iPosYCarga + Hl, 300 + Wl, self.iPosYCAnterior + Hl, 15)
+
     def column_pass(self):
-        w, h = self.W, self.H
+        if self.scr:
+            self.draw_columns()
+        w, h = self.img.w, self.img.h
         for x in range(300, 300 + w):
             g = self.chao[(self.ixInicioChao + x) % 640]
             if x == 300:
@@ -586,6 +973,10 @@ class Model:
         self.limits()
         self.panel()
         self.advance()
+        if self.scr:
+            self.sprite_pass()
+        else:
+            self.img = self.img0 if self.iInstante % 2 == 0 else self.img1
         self.iPosYAnterior = self.iPosY
         self.iPosYCAnterior = self.iPosYCarga
         self.frame += 1
@@ -818,6 +1209,10 @@ class Model:
             return
 
     def run(self):
+        if not self.setup():
+            if self.trace:
+                self.trace.close()
+            return
         try:
             while True:
                 self.frame_step()
@@ -835,6 +1230,7 @@ def main(argv):
     frames = None
     trace = None
     text = None
+    shot = None
     i = 0
     while i < len(argv):
         a = argv[i]
@@ -844,6 +1240,8 @@ def main(argv):
             trace = argv[i + 1]; i += 2
         elif a == '--text':
             text = argv[i + 1]; i += 2
+        elif a == '--screenshot':
+            shot = argv[i + 1]; i += 2
         else:
             script = a; i += 1
     if script is None:
@@ -855,8 +1253,10 @@ def main(argv):
         except ValueError as e:
             sys.stderr.write('%s\n' % e)
             return 2
-    m = Model(events, frames, trace)
+    m = Model(events, frames, trace, shot is not None)
     m.run()
+    if shot:
+        m.scr.png(shot)
     if text:
         with open(text, 'wb') as f:
             f.write(m.con.dump())

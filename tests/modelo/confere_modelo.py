@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Replays scripts through the program and through the independent model (tools/modelo.py) and
-compares every field of every trace row, every row of the text dump, the exit status and the
-rules files each side wrote. The scripts are fixed ones plus random ones from fixed seeds.
+compares every field of every trace row, every row of the text dump, every pixel of the
+screenshot, the exit status and the rules files each side wrote. The scripts are fixed ones
+plus random ones from fixed seeds.
 
     confere_modelo.py SUSP SPRITES_DIR MODELO [SEEDS=40]
 """
@@ -10,8 +11,10 @@ import os
 import random
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
+import zlib
 
 FIXOS = [
     ('primeiro', '', None),
@@ -23,7 +26,13 @@ FIXOS = [
     ('solo', '0 p\n40 e1\\n\n200 v101\\n\n400 e5\\n\n600 v30000\\n\n800 v-3\\n\n900 q\n', None),
     ('regras', '0 f\n0 az,pp,mma\\n\n0 Sr.txt\\n\n0 p\n300 ang,pg,i\\n\n500 lr.txt\\n\n700 q\n', None),
     ('linha_longa', '0 a' + 'x' * 300 + '\\nvs\n', None),
+    # every rule out of range: 25 concept-error lines a frame from row 3 down, over the chart,
+    # the ground band and the sprites, each frame after a key has blanked rows 1 and 2
+    ('conceito', '0 lruins.txt\\n\n0 p\n5 ' + '+-' * 15 + '\n', None),
 ]
+
+# rules files the fixed scripts read, written into both run directories
+ARQUIVOS = {'conceito': {'ruins.txt': ('9 ' * 5 + '\n') * 5 + '60 10\n'}}
 
 
 def aleatorio(semente, pasta):
@@ -70,11 +79,74 @@ def aleatorio(semente, pasta):
     return '\n'.join(linhas) + '\n'
 
 
+def le_png(caminho):
+    """(width, height, RGB bytes row after row) of an 8-bit RGB, non-interlaced PNG."""
+    with open(caminho, 'rb') as f:
+        dados = f.read()
+    if dados[:8] != b'\x89PNG\r\n\x1a\n':
+        raise ValueError('not a PNG')
+    pos, idat, ihdr = 8, bytearray(), None
+    while pos < len(dados):
+        (n,) = struct.unpack_from('>I', dados, pos)
+        tipo, corpo = dados[pos + 4:pos + 8], dados[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if tipo == b'IHDR':
+            ihdr = struct.unpack('>IIBBBBB', corpo)
+        elif tipo == b'IDAT':
+            idat += corpo
+        elif tipo == b'IEND':
+            break
+    larg, alt, prof, cor, _, _, entrel = ihdr
+    if (prof, cor, entrel) != (8, 2, 0):
+        raise ValueError('PNG depth %d, colour type %d, interlace %d' % (prof, cor, entrel))
+    cru = zlib.decompress(bytes(idat))
+    passo = larg * 3
+    saida = bytearray()
+    ant = bytearray(passo)
+    for y in range(alt):
+        filtro = cru[y * (passo + 1)]
+        lin = bytearray(cru[y * (passo + 1) + 1:(y + 1) * (passo + 1)])
+        if filtro == 1:
+            for i in range(3, passo):
+                lin[i] = (lin[i] + lin[i - 3]) & 0xFF
+        elif filtro == 2:
+            lin = bytearray((a + b) & 0xFF for a, b in zip(lin, ant))
+        elif filtro == 3:
+            for i in range(passo):
+                esq = lin[i - 3] if i >= 3 else 0
+                lin[i] = (lin[i] + ((esq + ant[i]) >> 1)) & 0xFF
+        elif filtro == 4:
+            for i in range(passo):
+                a = lin[i - 3] if i >= 3 else 0
+                b, c = ant[i], ant[i - 3] if i >= 3 else 0
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
+                lin[i] = (lin[i] + pred) & 0xFF
+        elif filtro != 0:
+            raise ValueError('PNG filter %d' % filtro)
+        saida += lin
+        ant = lin
+    return larg, alt, bytes(saida)
+
+
+def confere_telas(a, b):
+    """The first differing pixel and the count of differing pixels, or None when equal."""
+    (la, aa, pa), (lb, ab, pb) = le_png(a), le_png(b)
+    if (la, aa) != (lb, ab):
+        return 'screenshot %dx%d, model %dx%d' % (la, aa, lb, ab)
+    if pa == pb:
+        return None
+    difs = [i for i in range(0, len(pa), 3) if pa[i:i + 3] != pb[i:i + 3]]
+    i = difs[0]
+    return 'screenshot: %d pixels differ, first (%d, %d): %s, model %s' % (
+        len(difs), (i // 3) % la, (i // 3) // la, pa[i:i + 3].hex(), pb[i:i + 3].hex())
+
+
 def roda(cmd, pasta, roteiro, quadros):
     with open(os.path.join(pasta, '..', os.path.basename(pasta) + '.keys'), 'w') as f:
         f.write(roteiro)
     args = cmd + [os.path.abspath(os.path.join(pasta, '..', os.path.basename(pasta) + '.keys')),
-                  '--trace', 'traco.csv', '--text', 'texto.txt']
+                  '--trace', 'traco.csv', '--text', 'texto.txt', '--screenshot', 'tela.png']
     if quadros:
         args += ['--frames', str(quadros)]
     rc = subprocess.run(args, cwd=pasta, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -85,7 +157,7 @@ def roda(cmd, pasta, roteiro, quadros):
         texto = f.read().split(b'\n')
     os.remove(os.path.join(pasta, 'traco.csv'))
     os.remove(os.path.join(pasta, 'texto.txt'))
-    return rc, traco, texto
+    return rc, traco, texto, os.path.join(pasta, 'tela.png')
 
 
 def confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente=None):
@@ -95,10 +167,15 @@ def confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente=None):
     if semente is not None:
         aleatorio(semente, prog)
         aleatorio(semente, mod)
+    for n, conteudo in ARQUIVOS.get(nome, {}).items():
+        for d in (prog, mod):
+            with open(os.path.join(d, n), 'w') as f:
+                f.write(conteudo)
     for n in ('pneu0.bmp', 'pneu1.bmp', 'origem.bmp'):
         shutil.copy(os.path.join(sprites, n), prog)
-    rp, tp, xp = roda([susp, '--headless', '--keys'], prog, roteiro, quadros)
-    rm, tm, xm = roda([sys.executable, modelo], mod, roteiro, quadros)
+        shutil.copy(os.path.join(sprites, n), mod)
+    rp, tp, xp, sp = roda([susp, '--headless', '--keys'], prog, roteiro, quadros)
+    rm, tm, xm, sm = roda([sys.executable, modelo], mod, roteiro, quadros)
     erros = []
     if rp != rm:
         erros.append('exit status %d, model %d' % (rp, rm))
@@ -114,6 +191,11 @@ def confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente=None):
     for i, (a, b) in enumerate(zip(xp, xm)):
         if a != b:
             erros.append('text row %d: %r, model %r' % (i + 1, a, b))
+    tela = confere_telas(sp, sm)
+    if tela:
+        erros.append(tela)
+    os.remove(sp)
+    os.remove(sm)
     for n in sorted(set(os.listdir(prog)) - {'pneu0.bmp', 'pneu1.bmp', 'origem.bmp'}):
         a, b = os.path.join(prog, n), os.path.join(mod, n)
         if os.path.isfile(a) and (not os.path.isfile(b) or not filecmp.cmp(a, b, shallow=False)):
