@@ -30,6 +30,10 @@ FIXOS = [
     # the ground band and the sprites, each frame after a key has blanked rows 1 and 2
     ('conceito', '0 lruins.txt\\n\n0 p\n5 ' + '+-' * 15 + '\n', None),
 ]
+# The screenshot shows only the end of a run: the same runs stopped at many frames show the
+# erase bars and the sprite pass of frames in which the wheel and the load move.
+FIXOS += [('fuzzy_%d' % q, '0 p\n99999 q\n', q) for q in (41, 47, 52, 58, 63, 97, 131, 263, 611)]
+FIXOS += [('convencional_%d' % q, '0 t\n0 p\n99999 q\n', q) for q in (44, 49, 55, 61, 150, 401)]
 
 # rules files the fixed scripts read, written into both run directories
 ARQUIVOS = {'conceito': {'ruins.txt': ('9 ' * 5 + '\n') * 5 + '60 10\n'}}
