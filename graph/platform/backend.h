@@ -21,7 +21,7 @@ struct PLT_BACKEND {
     void (*pfnBombeia)();
     // Called when the core needs a byte and the queue is empty (getch, line input): waits
     // until a byte is queued. 1 a byte waits; 0 no byte can come any more; -1 the input was
-    // abandoned (the window closed), so a line being typed is dropped.
+    // abandoned (the window closed, or Escape at a prompt), so a line being typed is dropped.
     int (*pfnEsperaTecla)();
     // Nonzero once the session's input is over (see PLT_FimPedido).
     int (*pfnFim)();

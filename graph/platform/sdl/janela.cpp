@@ -41,6 +41,7 @@ uint32_t vtuCores[16];
 uint8_t vtuMostrada[kAltura][kLargura];  // the screen as last presented on the surface
 bool bSuperficieNova = true;             // the surface must be painted whole
 bool bFechada = false;
+bool bLinhaCancelada = false;  // Escape at a prompt: the line being typed is dropped
 bool bRepintar = false;
 bool bRecarregar = false;  // the texture lost its contents (renderer reset)
 bool bTelaCheia = false;
@@ -265,8 +266,12 @@ void TrataTecla(const SDL_Keysym& tTecla) {
         return;
     }
     // A line being typed takes text, Enter and Backspace only: an arrow's 0 and scan code
-    // would become two characters of the line.
-    if (PLT_EmEntradaLinha()) return;
+    // would become two characters of the line. Escape drops the line, which then reads as
+    // empty and cancels the prompt.
+    if (PLT_EmEntradaLinha()) {
+        if (tTecla.sym == SDLK_ESCAPE) bLinhaCancelada = true;
+        return;
+    }
     if (tTecla.sym == SDLK_ESCAPE) {
         PLT_ColocaTecla(27);
         return;
@@ -335,10 +340,13 @@ void Trata(const SDL_Event& tEvento) {
 void Bombeia() {
     SDL_Event tEvento;
     while (SDL_PollEvent(&tEvento)) Trata(tEvento);
+    // An Escape belongs to the prompt it was pressed at, even if Enter ended that line first.
+    if (!PLT_EmEntradaLinha()) bLinhaCancelada = false;
 }
 
 int Abre(char* pvtcErro, size_t iTamErro) {
     bFechada = false;
+    bLinhaCancelada = false;
     bRepintar = true;
     bRecarregar = true;
     bTelaCheia = false;
@@ -451,12 +459,16 @@ int64_t LeTique() {
 
 int EsperaTecla() {
     Bombeia();
-    while (PLT_FilaVazia() && !bFechada) {
+    while (PLT_FilaVazia() && !bFechada && !bLinhaCancelada) {
         Apresenta();
         SDL_Event tEvento;
         if (!SDL_WaitEvent(&tEvento)) break;  // SDL cannot wait: give up rather than spin
         Trata(tEvento);
         Bombeia();
+    }
+    if (bLinhaCancelada) {
+        bLinhaCancelada = false;
+        return -1;
     }
     if (!PLT_FilaVazia()) return 1;
     return bFechada ? -1 : 0;
