@@ -438,3 +438,45 @@ TEST(Cenario, BadCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4-bit BMP of w x h whose pixel bytes are all b.
+std::string Bmp4(int w, int h, uint8_t b) {
+    const int iLinha = ((w + 1) / 2 + 3) / 4 * 4;
+    std::string s(54 + 64 + iLinha * h, '\0');
+    auto Poe32 = [&s](int ix, uint32_t v) {
+        for (int k = 0; k < 4; ++k) s[ix + k] = static_cast<char>(v >> (8 * k));
+    };
+    s[0] = 'B';
+    s[1] = 'M';
+    Poe32(2, static_cast<uint32_t>(s.size()));
+    Poe32(10, 118);
+    Poe32(14, 40);
+    Poe32(18, static_cast<uint32_t>(w));
+    Poe32(22, static_cast<uint32_t>(h));
+    s[26] = 1;
+    s[28] = 4;
+    for (size_t i = 118; i < s.size(); ++i) s[i] = static_cast<char>(b);
+    return s;
+}
+
+TEST(Cenario, NarrowWheelIsDrawnWithinItsPixelRoom) {
+    Diretorio d;
+    d.ComSprites({"pneu0.bmp", "pneu1.bmp"});
+    // One pixel wide: the wheel stream walks 3 nibbles a row, 57 bytes over 38 rows, while the
+    // record has room for 38. Bytes past the room read as colour 0, never from outside it.
+    cenario::EscreveArquivo(d.Caminho() / "pneu0.bmp", Bmp4(1, 38, 0xFF));
+    cenario::EscreveArquivo(d.Caminho() / "pneu1.bmp", Bmp4(1, 38, 0xFF));
+    const Rodada r = Roda(d, nullptr);
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    ASSERT_EQ(r.Quadros(), 1u);
+    EXPECT_EQ(r.Campo(1, "iPosY"), "281");  // rests with g - h / 2 at column 300
+    ASSERT_EQ(r.vtRgb.size(), 640u * 480 * 3);
+    for (int y = 0; y < 38; ++y) {
+        // Row y starts at nibble 3y, in byte 3y / 2.
+        EXPECT_EQ(r.Pixel(300, 281 + y), 3 * y / 2 < 38 ? kBranco : kPreto) << y;
+    }
+}
+
+}  // namespace
