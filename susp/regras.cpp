@@ -185,8 +185,7 @@ bool SalvaPorTroca(const char* pvtcAlvo, const struct stat* pAntigo, const char*
     bool bOk = fchmod(fd, iModo) == 0;
     if (bOk && pAntigo) {
         // Keeps the owner where that is allowed (a save by root); elsewhere a refusal is harmless.
-        if (fchown(fd, pAntigo->st_uid, pAntigo->st_gid) != 0) {
-        }
+        [[maybe_unused]] const int iDono = fchown(fd, pAntigo->st_uid, pAntigo->st_gid);
     }
     bOk = bOk && EscreveTudo(fd, pvtcTexto, iTam);
     // On disk before the rename, or a crash could leave an empty file under the old name.

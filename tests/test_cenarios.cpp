@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "bmp_fixture.h"
 #include "cenario.h"
 
 using cenario::Diretorio;
@@ -441,24 +442,14 @@ TEST(Cenario, BadCommandLine) {
 
 namespace {
 
-// A 4-bit BMP of w x h whose pixel bytes are all b.
-std::string Bmp4(int w, int h, uint8_t b) {
-    const int iLinha = ((w + 1) / 2 + 3) / 4 * 4;
-    std::string s(54 + 64 + iLinha * h, '\0');
-    auto Poe32 = [&s](int ix, uint32_t v) {
-        for (int k = 0; k < 4; ++k) s[ix + k] = static_cast<char>(v >> (8 * k));
-    };
-    s[0] = 'B';
-    s[1] = 'M';
-    Poe32(2, static_cast<uint32_t>(s.size()));
-    Poe32(10, 118);
-    Poe32(14, 40);
-    Poe32(18, static_cast<uint32_t>(w));
-    Poe32(22, static_cast<uint32_t>(h));
-    s[26] = 1;
-    s[28] = 4;
-    for (size_t i = 118; i < s.size(); ++i) s[i] = static_cast<char>(b);
-    return s;
+// A 4-bit BMP of w x h whose pixel bytes are all b (rows of whole 4-byte groups).
+std::string Bmp4(uint32_t w, uint32_t h, uint8_t b) {
+    fixture::Bmp tBmp;
+    tBmp.biWidth = w;
+    tBmp.biHeight = h;
+    tBmp.vtcPixels.assign(((w + 1) / 2 + 3) / 4 * 4 * h, b);
+    const std::vector<uint8_t> v = fixture::Monta(tBmp);
+    return std::string(v.begin(), v.end());
 }
 
 TEST(Cenario, NarrowWheelIsDrawnWithinItsPixelRoom) {
