@@ -143,6 +143,7 @@ bool PassoComandos(ESTADOANIMA& e) {
         if (e.iPausa != 0) {
             while (!TeclaEsperando(bFim)) {
                 if (bFim) return false;
+                PLT_EsperaPausa();
                 ftime(&e.tHora);
                 e.sMiliAnterior = e.tHora.millitm;
             }

@@ -25,6 +25,10 @@ struct PLT_BACKEND {
     int (*pfnEsperaTecla)();
     // Nonzero once the session's input is over (see PLT_FimPedido).
     int (*pfnFim)();
+    // Called by PLT_EsperaPausa, when the run is paused and no key waits. May block until a key
+    // or a window event can come, or move a virtual clock on; the run reads the clock next and
+    // looks for a key again, so returning at once is always correct. Null: return at once.
+    void (*pfnEsperaPausa)();
 };
 
 // The scripted backend, always linked.

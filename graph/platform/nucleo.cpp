@@ -161,6 +161,10 @@ void ftime(timeb* ptHora) {
     ptHora->millitm = static_cast<int16_t>(h % 100 * 10);
 }
 
+void PLT_EsperaPausa() {
+    if (pAtivo != nullptr && pAtivo->pfnEsperaPausa != nullptr) pAtivo->pfnEsperaPausa();
+}
+
 int PLT_FimPedido() {
     const PLT_BACKEND* pBackend = pAtivo;
     if (pBackend == nullptr) pBackend = bHeadless ? &tPLT_Headless : pJanela;

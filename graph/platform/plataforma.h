@@ -41,6 +41,11 @@ struct timeb {
 };
 void ftime(timeb* ptHora);
 
+// Called by the run's pause wait each time it finds no key, before it reads the clock again.
+// Lets the backend wait for something to happen instead of spinning; it changes nothing the run
+// can see.
+void PLT_EsperaPausa();
+
 // ---- Control of the layer (command line, tests) ----
 
 // Chooses the headless backend for the next initgraph (the window is the default).

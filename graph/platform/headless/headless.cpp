@@ -191,7 +191,7 @@ bool LeTudo(const char* pvtcArq, std::string& vtcTexto) {
 
 }  // namespace
 
-const PLT_BACKEND tPLT_Headless = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim};
+const PLT_BACKEND tPLT_Headless = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, nullptr};
 
 int PLT_CarregaRoteiro(const char* pvtcArq) {
     vtEventos.clear();

@@ -478,7 +478,7 @@ int Fim() {
     return bFechada ? 1 : 0;
 }
 
-const PLT_BACKEND tJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim};
+const PLT_BACKEND tJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, nullptr};
 
 }  // namespace
 
