@@ -17,10 +17,40 @@ inline int CorNibble(const IMAGEMGRF* p, int iByte, int iDesloc) {
     return (p->vtPixels[iByte] >> iDesloc) & 15;
 }
 
+// Colours of iCont stream positions from nibble n on (nibble n is byte n / 2, the high nibble
+// when n is even), written iPasso bytes apart. The 16-bit byte cursor of the loop wraps, and a
+// byte past the sprite's room reads as 0, as in CorNibble.
+void LeNibbles(const IMAGEMGRF* p, int n, int iCont, uint8_t* pDestino, int iPasso) {
+    if (iCont <= 0) return;
+    const int iUltimo = (n + iCont - 1) / 2;
+    if (iUltimo < 32768 && static_cast<uint32_t>(iUltimo) < p->lTamPixels) {
+        // No wrap and no byte past the room: a byte gives two colours, high nibble first.
+        const uint8_t* pByte = p->vtPixels + (n >> 1);
+        if ((n & 1) != 0) {
+            *pDestino = *pByte++ & 15;
+            pDestino += iPasso;
+            --iCont;
+        }
+        for (; iCont >= 2; iCont -= 2) {
+            const uint8_t uPar = *pByte++;
+            pDestino[0] = uPar >> 4;
+            pDestino[iPasso] = uPar & 15;
+            pDestino += 2 * iPasso;
+        }
+        if (iCont == 1) *pDestino = *pByte >> 4;
+    } else {
+        for (int i = 0; i < iCont; ++i, ++n)
+            pDestino[i * iPasso] =
+                static_cast<uint8_t>(CorNibble(p, NUM_I16(n >> 1), (n & 1) ? 0 : 4));
+    }
+}
+
+}  // namespace
+
 // Both sprites in one pass over the wheel's box (plus two columns). The wheel stream advances
 // W + 2 nibbles per row and the load stream completes a half-used byte at the end of its row:
 // rows of other widths than 8m + 6 (wheel) or 8m, 8m - 1 (load) come out sheared, on purpose.
-void DesenhaDuasImagens(ESTADOANIMA& e) {
+void DesenhaDuasImagensPorPixel(ESTADOANIMA& e) {
     const IMAGEMGRF* pRoda = e.pImagem;
     const IMAGEMGRF* pCarga = e.pImgOrigem;
     const int W = pRoda->iDimX, H = pRoda->iDimY;
@@ -66,7 +96,57 @@ void DesenhaDuasImagens(ESTADOANIMA& e) {
     e.ixY = NUM_I16(ixY);
 }
 
-}  // namespace
+// Largest wheel box (W + 2 columns, H rows) that the block drawing below takes; a larger one is
+// drawn pixel by pixel.
+constexpr int kLadoBloco = 64;
+
+// The same pixels as DesenhaDuasImagensPorPixel, worked out row by row into one block of colours
+// per sprite and put with PLT_PoeBloco. The streams are counted in nibbles: the wheel's row ixY
+// starts at nibble ixY (W + 2); the load's advances by the columns it draws and completes a
+// half-used byte once a row reaches past its width. Where the two boxes overlap, the sprite whose
+// row in the loop comes later is put last. test_cenas holds the two drawings to the same screen
+// and cursors over sprite sizes, shears and positions.
+void DesenhaDuasImagens(ESTADOANIMA& e) {
+    const IMAGEMGRF* pRoda = e.pImagem;
+    const IMAGEMGRF* pCarga = e.pImgOrigem;
+    const int W = pRoda->iDimX, H = pRoda->iDimY;
+    const int Wl = pCarga->iDimX, Hl = pCarga->iDimY;
+    if (W < 1 || H < 1 || W + 2 > kLadoBloco || H > kLadoBloco) {
+        DesenhaDuasImagensPorPixel(e);
+        return;
+    }
+    // Columns and rows of the loop that pass its clipping test (it fails only past the screen's
+    // right or bottom edge, so they are the first ones).
+    const int iColunas = std::clamp(e.iMaxX - kColunaSprites + 1, 0, W + 2);
+    const int iLinhas = std::clamp(e.iMaxY - e.iPosY + 1, 0, H);
+    const int iColRoda = std::min(W, iColunas);
+    const int iColCarga = std::clamp(Wl, 0, iColunas);
+    const int iLinCarga = std::clamp(Hl, 0, iLinhas);
+
+    uint8_t vtuRoda[kLadoBloco * kLadoBloco];
+    uint8_t vtuCarga[kLadoBloco * kLadoBloco];
+    int nCarga = 0;  // load stream position, in nibbles
+    for (int ixY = 0; ixY < iLinhas; ++ixY) {
+        LeNibbles(pRoda, ixY * (W + 2), iColRoda, &vtuRoda[ixY], iLinhas);
+        if (ixY < iLinCarga) {
+            LeNibbles(pCarga, nCarga, iColCarga, &vtuCarga[ixY], iLinCarga);
+            nCarga += iColCarga;
+        }
+        if (iColunas > (ixY < iLinCarga ? iColCarga : 0) && (nCarga & 1) != 0) ++nCarga;
+    }
+    const bool bCargaPorCima = e.iPosYCarga <= e.iPosY;
+    if (!bCargaPorCima) PLT_PoeBloco(kColunaSprites, e.iPosYCarga, iColCarga, iLinCarga, vtuCarga);
+    PLT_PoeBloco(kColunaSprites, e.iPosY, iColRoda, iLinhas, vtuRoda);
+    if (bCargaPorCima) PLT_PoeBloco(kColunaSprites, e.iPosYCarga, iColCarga, iLinCarga, vtuCarga);
+
+    const int nRoda = H * (W + 2);  // the wheel stream moves on in every row, drawn or not
+    e.iTemp = NUM_I16(nRoda >> 1);
+    e.iDesloc = NUM_I16((nRoda & 1) ? 0 : 4);
+    e.ixOrigem = NUM_I16(nCarga >> 1);
+    e.iDeslocOrigem = NUM_I16((nCarga & 1) ? 0 : 4);
+    e.ixX = NUM_I16(W + 2);
+    e.ixY = NUM_I16(H);
+}
 
 void PreparaTela(ESTADOANIMA& e) {
     floodfill(0, 0, 3);  // the start-up fill is solid white

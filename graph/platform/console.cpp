@@ -76,13 +76,23 @@ struct COLUNASGLIFO {
 };
 constexpr COLUNASGLIFO tColunasGlifo;
 
+// Cells written since the glyphs were last drawn, in the order first written, and the
+// character whose glyph each cell shows while its intact bit is set.
+uint16_t vtiPendentes[kPLT_Linhas * kPLT_Colunas];
+bool vtbPendente[kPLT_Linhas][kPLT_Colunas];
+char vtcMostrado[kPLT_Linhas][kPLT_Colunas];
+
 void DesenhaCelula(int iCol, int iLin, uint8_t uChar) {
-    const int x0 = 8 * (iCol - 1);
-    const int y0 = 16 * (iLin - 1);
-    for (int c = 0; c < 8; ++c)
-        std::memcpy(&PLT_Px(x0 + c, y0), tColunasGlifo.vtuPixels[uChar][c], 16);
+    bool& bPendente = vtbPendente[iLin - 1][iCol - 1];
     tGrade.vtcLinhas[iLin - 1][iCol - 1] = static_cast<char>(uChar);
-    PLT_MarcaMudanca();
+    if (bPendente) return;
+    // Drawing the glyph the cell already shows would change nothing.
+    if ((vtuPLT_CelulasIntactas[iCol - 1] & (1u << (iLin - 1))) != 0 &&
+        vtcMostrado[iLin - 1][iCol - 1] == static_cast<char>(uChar))
+        return;
+    bPendente = true;
+    vtiPendentes[nPLT_CelulasPendentes++] =
+        static_cast<uint16_t>((iLin - 1) * kPLT_Colunas + (iCol - 1));
 }
 
 void NovaLinha() {
@@ -186,10 +196,41 @@ ssize_t LeEntrada(void*, char* pBuf, size_t iTam) {
 
 }  // namespace
 
+int nPLT_CelulasPendentes = 0;
+
+// A cell that still shows the glyph of its character is left as it is (test_plataforma: the
+// console tests that draw over text and write it again).
+void PLT_DesenhaCelulasPendentes() {
+    const int n = nPLT_CelulasPendentes;
+    nPLT_CelulasPendentes = 0;
+    for (int i = 0; i < n; ++i) {
+        const int iLin = vtiPendentes[i] / kPLT_Colunas, iCol = vtiPendentes[i] % kPLT_Colunas;
+        vtbPendente[iLin][iCol] = false;
+        const char cChar = tGrade.vtcLinhas[iLin][iCol];
+        const uint32_t uBit = 1u << iLin;
+        if ((vtuPLT_CelulasIntactas[iCol] & uBit) != 0 && vtcMostrado[iLin][iCol] == cChar)
+            continue;
+        const uint8_t(&vtuGlifo)[8][16] = tColunasGlifo.vtuPixels[static_cast<uint8_t>(cChar)];
+        const int x0 = 8 * iCol, y0 = 16 * iLin;
+        for (int c = 0; c < 8; ++c) {
+            std::memcpy(&PLT_Px(x0 + c, y0), vtuGlifo[c], 16);
+            PLT_Escreveu(x0 + c, y0, y0 + 15);
+        }
+        vtcMostrado[iLin][iCol] = cChar;
+        vtuPLT_CelulasIntactas[iCol] |= uBit;
+    }
+}
+
 void PLT_ReiniciaConsole() {
     iColuna = 1;
     iLinha = 1;
     tGrade = GradeEmBranco();
+    // Nothing written before is drawn any more.
+    for (int i = 0; i < nPLT_CelulasPendentes; ++i) {
+        vtbPendente[vtiPendentes[i] / kPLT_Colunas][vtiPendentes[i] % kPLT_Colunas] = false;
+    }
+    nPLT_CelulasPendentes = 0;
+    for (uint32_t& uCelulas : vtuPLT_CelulasIntactas) uCelulas = 0;
     iCorTextoPedida = 7;
     iFundoTextoPedido = 0;
     vtcResto.clear();

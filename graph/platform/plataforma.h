@@ -26,6 +26,10 @@ void line(int x1, int y1, int x2, int y2);
 void putpixel(int x, int y, int iCor);
 void floodfill(int x, int y, int iBorda);
 void outtextxy(int x, int y, const char* pvtcTexto);
+// A block of iLargura x iAltura colour numbers with its top left corner at (x, y), stored
+// column by column (iAltura bytes a column, the top pixel first), clipped at the screen's
+// edges: what a putpixel of each, column by column, would draw. For sprites.
+void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCores);
 
 // ---- Console ----
 void gotoxy(int iColuna, int iLinha);  // 1-based
