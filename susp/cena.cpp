@@ -104,7 +104,7 @@ constexpr int kLadoBloco = 64;
 // per sprite and put with PLT_PoeBloco. The streams are counted in nibbles: the wheel's row ixY
 // starts at nibble ixY (W + 2); the load's advances by the columns it draws and completes a
 // half-used byte once a row reaches past its width. Where the two boxes overlap, the sprite whose
-// row in the loop comes later is put last. test_cenas holds the two drawings to the same screen
+// row in the loop comes later is put last. test_cena holds the two drawings to the same screen
 // and cursors over sprite sizes, shears and positions.
 void DesenhaDuasImagens(ESTADOANIMA& e) {
     const IMAGEMGRF* pRoda = e.pImagem;

@@ -90,7 +90,7 @@ char* PainelInteiro(char* p, int i, int iLargura) {
 }
 
 // The panel's text is built here and written to stdout in one piece: the same bytes, in the same
-// order, as the formatted writes of its lines ("%+.1f", "%.3f", "%f", "%d", "%3d"). test_cenas
+// order, as the formatted writes of its lines ("%+.1f", "%.3f", "%f", "%d", "%3d"). test_cena
 // holds it to those writes, and the number formats to printf's, value for value.
 void MostraPainel(const ESTADOANIMA& e) {
     gotoxy(1, 20);

@@ -198,8 +198,9 @@ ssize_t LeEntrada(void*, char* pBuf, size_t iTam) {
 
 int nPLT_CelulasPendentes = 0;
 
-// A cell that still shows the glyph of its character is left as it is (test_plataforma: the
-// console tests that draw over text and write it again).
+// A cell that still shows the glyph of its character is left as it is. test_plataforma holds
+// this to drawing every glyph at once (DrawingThatSkipsKnownPixelsLeavesThePlainScreen,
+// TextWrittenAgainOverADrawingShowsItsGlyphAgain).
 void PLT_DesenhaCelulasPendentes() {
     const int n = nPLT_CelulasPendentes;
     nPLT_CelulasPendentes = 0;

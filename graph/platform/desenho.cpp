@@ -57,8 +57,9 @@ int64_t Desvio(int64_t i, int64_t iMaior, int64_t iMenor, int64_t iSinal) {
 // frame and changes a pixel or two of each column. Every pixel of rows iTopo..iBase holds uCor,
 // except perhaps those in the two holes; a hole may be larger than what it covers, never
 // smaller. Every store keeps that true: PintaColuna for one-colour runs, MarcaEscrita for any
-// other. The screen must come out as a store of every pixel would leave it: the known-column
-// tests of test_plataforma hold it to that plain reading after every kind of operation.
+// other. The screen must come out as a store of every pixel would leave it: test_plataforma's
+// DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds it to that plain reading after random
+// runs of every kind of operation.
 struct FURO {
     int16_t iIni, iFim;  // empty when iIni > iFim
 };
