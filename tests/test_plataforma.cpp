@@ -500,10 +500,39 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
             static const int kCores[] = {0, 15, 15, 15, 4, 1, 7, 0x1F};
             return kCores[Sorteia(0, 7)];
         };
+        // The ground band's pattern: each frame a column is whitened and gets its ground
+        // stroke again, mostly the same one; sometimes the chart's white and coloured strokes.
+        int vtiChao[24];
+        for (int& iChao : vtiChao) iChao = Sorteia(200, 300);
         for (int iPasso = 0; iPasso < 4000; ++iPasso) {
             for (int iOp = Sorteia(1, 5); iOp > 0; --iOp) {
-                const int k = Sorteia(0, 99);
-                if (k < 45) {  // vertical strokes: the ground band's and the chart's
+                const int k = Sorteia(0, 119);
+                if (k >= 100) {
+                    const int x = Sorteia(0, 23);
+                    if (Sorteia(0, 5) == 0) vtiChao[x] = Sorteia(200, 300);
+                    const int iAlto = Sorteia(0, 3) == 0 ? Sorteia(0, 4) : 0;
+                    if (k >= 115) {
+                        setcolor(15);
+                        line(x, 32, x, 232);
+                        tPlana.Retangulo(x, 32, x, 232, 15);
+                        const int v = Sorteia(150, 240), c = Sorteia(0, 1) ? 4 : 1;
+                        setcolor(c);
+                        line(x, v, x, v + iAlto);
+                        tPlana.Retangulo(x, v, x, v + iAlto, c);
+                    }
+                    setcolor(15);
+                    line(x, 200, x, 300);
+                    tPlana.Retangulo(x, 200, x, 300, 15);
+                    // One or two strokes, touching or overlapping, in one or two colours.
+                    for (int iTraco = Sorteia(0, 2) == 0 ? 2 : 1; iTraco > 0; --iTraco) {
+                        const int c = Sorteia(0, 3) == 0 ? 4 : 0;
+                        const int y0 = vtiChao[x] - Sorteia(0, 1) * iAlto + Sorteia(0, 2);
+                        const int y1 = y0 + Sorteia(0, 1) * Sorteia(0, 3);
+                        setcolor(c);
+                        line(x, y0, x, y1);
+                        tPlana.Retangulo(x, y0, x, y1, c);
+                    }
+                } else if (k < 45) {  // vertical strokes: the ground band's and the chart's
                     const int x = X(), ya = Y(), yb = Sorteia(0, 1) ? ya + Sorteia(0, 3) : Y();
                     const int c = Cor();
                     setcolor(c);

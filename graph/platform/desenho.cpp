@@ -55,15 +55,26 @@ int64_t Desvio(int64_t i, int64_t iMaior, int64_t iMenor, int64_t iSinal) {
 // What the core knows of each screen column, so that a stroke over pixels that already hold its
 // colour stores nothing: the run repaints the whole white ground band (and the chart) every
 // frame and changes a pixel or two of each column. Every pixel of rows iTopo..iBase holds uCor,
-// except perhaps those in the two holes; a hole may be larger than what it covers, never
-// smaller. Every store keeps that true: PintaColuna for one-colour runs, MarcaEscrita for any
-// other. The screen must come out as a store of every pixel would leave it: test_plataforma's
+// except perhaps those in the two holes, which never overlap; a hole may be larger than what
+// it covers, never smaller. A hole whose pixels all hold one colour knows it. Every store keeps
+// that true: PintaColuna for one-colour runs, MarcaEscrita (before any other store) for the rest.
+//
+// The ground band erases last frame's ground stroke and draws this frame's, mostly the same
+// pixels: so the erase of a hole of one colour is only noted (bApagado: the hole's rows are
+// uCor, and still hold the hole's colour on the screen), and a stroke of that colour over the
+// same rows takes the note back. A noted erase is done (Apaga) before anything else touches its
+// column and before the screen is read (PLT_Tela, floodfill, PLT_PegaMudanca).
+//
+// The screen must come out as a store of every pixel would leave it: test_plataforma's
 // DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds it to that plain reading after random
-// runs of every kind of operation.
+// runs of every kind of operation, the ground band's pattern among them.
+constexpr uint8_t kCorMista = 0xFF;  // a hole of several (or unknown) colours
 struct FURO {
     int16_t iIni, iFim;  // empty when iIni > iFim
+    uint8_t uCor;        // the colour all its pixels hold, or kCorMista
+    bool bApagado;       // erased in uCor of the column, not yet on the screen
 };
-constexpr FURO kSemFuro = {INT16_MAX, INT16_MIN};
+constexpr FURO kSemFuro = {INT16_MAX, INT16_MIN, kCorMista, false};
 struct COLUNASABIDA {
     int16_t iTopo, iBase;  // nothing known when iTopo > iBase
     uint8_t uCor;
@@ -74,37 +85,39 @@ constexpr bool Vazio(const FURO& f) {
     return f.iIni > f.iFim;
 }
 COLUNASABIDA vtColunas[kPLT_Largura];
+int nApagados = 0;  // noted erases not yet on the screen
 // A run in another colour at least this long becomes what its column knows instead: the white
 // band after the set-up's black bars, the chart after a fill.
 constexpr int kRunNova = 64;
 
-void EsqueceColunas() {
-    for (COLUNASABIDA& k : vtColunas) k = kNadaSabido;
-    std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
-}
-
-// Rows a..b, inside the known run, may now hold other colours. A hole that meets or touches
-// them takes them in; with both holes in use elsewhere, the nearer one stretches over them.
-void AbreFuro(COLUNASABIDA& k, int a, int b) {
+// Rows a..b, inside the known run, may now hold other colours (uCorNova if they all hold one).
+// A hole that meets or touches them takes them in; with both holes in use elsewhere, the nearer
+// one stretches over them. No erase may be pending in the column.
+void AbreFuro(COLUNASABIDA& k, int a, int b, uint8_t uCorNova) {
+    FURO* pLivre = nullptr;
     for (FURO& f : k.vtFuros) {
-        if (f.iIni > f.iFim) {
-            f = {static_cast<int16_t>(a), static_cast<int16_t>(b)};
-            return;
-        }
-        if (f.iIni <= b + 1 && f.iFim + 1 >= a) {
-            f = {static_cast<int16_t>(std::min<int>(a, f.iIni)),
-                 static_cast<int16_t>(std::max<int>(b, f.iFim))};
-            return;
+        if (Vazio(f)) {
+            if (pLivre == nullptr) pLivre = &f;
+        } else if (f.iIni <= b + 1 && f.iFim + 1 >= a) {
+            a = std::min<int>(a, f.iIni);
+            b = std::max<int>(b, f.iFim);
+            if (f.uCor != uCorNova) uCorNova = kCorMista;
+            f = kSemFuro;
+            if (pLivre == nullptr) pLivre = &f;
         }
     }
-    auto Distancia = [&](const FURO& f) { return f.iIni > b ? f.iIni - b : a - f.iFim; };
-    FURO& f = Distancia(k.vtFuros[0]) <= Distancia(k.vtFuros[1]) ? k.vtFuros[0] : k.vtFuros[1];
-    f = {static_cast<int16_t>(std::min<int>(a, f.iIni)),
-         static_cast<int16_t>(std::max<int>(b, f.iFim))};
+    if (pLivre == nullptr) {
+        auto Distancia = [&](const FURO& f) { return f.iIni > b ? f.iIni - b : a - f.iFim; };
+        pLivre = Distancia(k.vtFuros[0]) <= Distancia(k.vtFuros[1]) ? &k.vtFuros[0] : &k.vtFuros[1];
+        a = std::min<int>(a, pLivre->iIni);
+        b = std::max<int>(b, pLivre->iFim);
+        uCorNova = kCorMista;
+    }
+    *pLivre = {static_cast<int16_t>(a), static_cast<int16_t>(b), uCorNova, false};
 }
 
 // Rows y0..y1 of hole f now hold the known colour: what is left of it outside them. A hole
-// reaching past both ends stays whole (larger than needed is safe).
+// reaching past both ends stays whole (larger than needed is safe), of several colours now.
 inline void Apara(FURO& f, int y0, int y1) {
     if (f.iIni > y1 || f.iFim < y0) return;
     if (f.iIni >= y0 && f.iFim <= y1) {
@@ -113,16 +126,9 @@ inline void Apara(FURO& f, int y0, int y1) {
         f.iIni = static_cast<int16_t>(y1 + 1);
     } else if (f.iFim <= y1) {
         f.iFim = static_cast<int16_t>(y0 - 1);
+    } else {
+        f.uCor = kCorMista;
     }
-}
-
-// Rows y0..y1 of column x were stored with any colours.
-inline void MarcaEscrita(int64_t x, int y0, int y1) {
-    COLUNASABIDA& k = vtColunas[x];
-    const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
-    if (a <= b) AbreFuro(k, a, b);
-    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
-    PLT_MarcaMudanca();
 }
 
 // The store itself: rows y0..y1 of column x in uCor, at most 16 of them. Most runs are a pixel
@@ -158,9 +164,44 @@ inline void Preenche(int64_t x, int y0, int y1, uint8_t uCor) {
     PLT_MarcaMudanca();
 }
 
+// The noted erases of column x go onto the screen.
+[[gnu::noinline]] void Apaga(int64_t x) {
+    COLUNASABIDA& k = vtColunas[x];
+    for (FURO& f : k.vtFuros) {
+        if (!f.bApagado) continue;
+        Preenche(x, f.iIni, f.iFim, k.uCor);
+        f = kSemFuro;
+        --nApagados;
+    }
+}
+inline void ApagaColuna(int64_t x) {
+    const COLUNASABIDA& k = vtColunas[x];
+    if (k.vtFuros[0].bApagado || k.vtFuros[1].bApagado) Apaga(x);
+}
+void ApagaTudo() {
+    for (int x = 0; nApagados > 0 && x < kPLT_Largura; ++x) ApagaColuna(x);
+}
+
+void EsqueceColunas() {
+    ApagaTudo();
+    for (COLUNASABIDA& k : vtColunas) k = kNadaSabido;
+    std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
+}
+
+// Called before rows y0..y1 of column x are stored with any colours.
+inline void MarcaEscrita(int64_t x, int y0, int y1) {
+    ApagaColuna(x);
+    COLUNASABIDA& k = vtColunas[x];
+    const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
+    if (a <= b) AbreFuro(k, a, b, kCorMista);
+    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    PLT_MarcaMudanca();
+}
+
 // Rows y0..y1 of column x (on the screen) in uCor when they are not all inside the known rows,
 // or are many: every pixel is stored, and the column learns from it.
 [[gnu::noinline]] void PintaColunaToda(int64_t x, int y0, int y1, uint8_t uCor) {
+    ApagaColuna(x);
     COLUNASABIDA& k = vtColunas[x];
     Preenche(x, y0, y1, uCor);
     if (uCor == k.uCor && k.iTopo <= k.iBase) {
@@ -173,12 +214,13 @@ inline void Preenche(int64_t x, int y0, int y1, uint8_t uCor) {
         k = {static_cast<int16_t>(y0), static_cast<int16_t>(y1), uCor, {kSemFuro, kSemFuro}};
     } else {
         const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
-        if (a <= b) AbreFuro(k, a, b);
+        if (a <= b) AbreFuro(k, a, b, uCor);
     }
 }
 
 // The known colour over known rows y0..y1 of column x: what lies in a hole is stored.
 [[gnu::noinline]] void TapaFuros(int64_t x, int y0, int y1, uint8_t uCor) {
+    ApagaColuna(x);
     for (FURO& f : vtColunas[x].vtFuros) {
         if (f.iIni <= y1 && f.iFim >= y0) {
             Preenche(x, std::max<int>(y0, f.iIni), std::min<int>(y1, f.iFim), uCor);
@@ -187,51 +229,67 @@ inline void Preenche(int64_t x, int y0, int y1, uint8_t uCor) {
     }
 }
 
+// A short stroke in another colour than the known one, inside the known rows, that is not the
+// taking back of a noted erase.
+[[gnu::noinline]] void NovoFuro(int64_t x, int y0, int y1, uint8_t uCor) {
+    ApagaColuna(x);
+    PreencheCurto(x, y0, y1, uCor);
+    AbreFuro(vtColunas[x], y0, y1, uCor);
+}
+
 // Rows y0..y1 of column x (on the screen) in uCor, as a store of every pixel would leave them.
-// The two strokes of every column of the ground band take the two short paths, which call
-// nothing but in their last step.
+// The two strokes of every column of the ground band take the two short paths.
 inline void PintaColuna(int64_t x, int y0, int y1, uint8_t uCor) {
     COLUNASABIDA& k = vtColunas[x];
     if (y0 < k.iTopo || y1 > k.iBase) return PintaColunaToda(x, y0, y1, uCor);
     if (uCor == k.uCor) {
-        // The known colour over known rows: only what lies in a hole is stored.
+        // The known colour over known rows: a hole of one colour inside the stroke is noted as
+        // erased, a short one of several colours is stored.
         for (FURO& f : k.vtFuros) {
-            if (f.iIni > y1 || f.iFim < y0) continue;
-            if (f.iIni < y0 || f.iFim > y1 || f.iFim - f.iIni >= 16)
+            if (f.iIni > y1 || f.iFim < y0 || f.bApagado) continue;
+            if (f.iIni < y0 || f.iFim > y1) return TapaFuros(x, y0, y1, uCor);
+            if (f.uCor != kCorMista) {
+                f.bApagado = true;
+                ++nApagados;
+            } else if (f.iFim - f.iIni < 16) {
+                PreencheCurto(x, f.iIni, f.iFim, uCor);
+                f = kSemFuro;
+            } else {
                 return TapaFuros(x, y0, y1, uCor);
-            PreencheCurto(x, f.iIni, f.iFim, uCor);
-            f = kSemFuro;
+            }
         }
         return;
     }
     if (y1 - y0 >= 16) return PintaColunaToda(x, y0, y1, uCor);
-    // A short stroke in another colour: one more hole (two holes may overlap).
-    PreencheCurto(x, y0, y1, uCor);
-    FURO& f0 = k.vtFuros[0];
-    FURO& f1 = k.vtFuros[1];
-    const FURO tNovo = {static_cast<int16_t>(y0), static_cast<int16_t>(y1)};
-    if (Vazio(f0)) {
-        f0 = tNovo;
-    } else if (Vazio(f1)) {
-        f1 = tNovo;
-    } else {
-        return AbreFuro(k, y0, y1);
+    for (FURO& f : k.vtFuros) {
+        if (f.bApagado && f.iIni == y0 && f.iFim == y1 && f.uCor == uCor) {
+            f.bApagado = false;  // the screen holds this stroke already
+            --nApagados;
+            return;
+        }
     }
+    NovoFuro(x, y0, y1, uCor);
 }
 
 }  // namespace
 
 uint32_t vtuPLT_CelulasIntactas[kPLT_Colunas];
 
-void PLT_Escreveu(int x, int y0, int y1) {
+void PLT_VaiEscrever(int x, int y0, int y1) {
     MarcaEscrita(x, y0, y1);
+}
+
+void PLT_AcertaTela() {
+    PLT_AcertaTexto();
+    ApagaTudo();
 }
 
 void PLT_ReiniciaDesenho() {
     PLT_AcertaTexto();
     std::memset(vtuPLT_Colunas, 0, sizeof vtuPLT_Colunas);
-    EsqueceColunas();
     for (COLUNASABIDA& k : vtColunas) k = {0, kPLT_Altura - 1, 0, {kSemFuro, kSemFuro}};
+    nApagados = 0;
+    std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
     uCorDesenho = 15;
     uCorPreench = 15;
     iPadrao = 1;
@@ -239,7 +297,7 @@ void PLT_ReiniciaDesenho() {
 }
 
 const uint8_t* PLT_Tela() {
-    PLT_AcertaTexto();
+    PLT_AcertaTela();
     static uint8_t vtuEspelho[kPLT_Altura][kPLT_Largura];
     if (bPLT_EspelhoVelho) {
         for (int x = 0; x < kPLT_Largura; ++x) {
@@ -342,7 +400,7 @@ void line(int x1, int y1, int x2, int y2) {
 }
 
 void floodfill(int x, int y, int iBorda) {
-    PLT_AcertaTexto();
+    PLT_AcertaTela();
     if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
     const uint8_t uBorda = Cor(iBorda);
     const uint8_t uCor = CorDoPreenchimento();
@@ -418,6 +476,7 @@ void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCo
     int64_t y0 = y, y1 = static_cast<int64_t>(y) + iAltura - 1;
     if (!Recorta(x0, x1, kPLT_Largura - 1) || !Recorta(y0, y1, kPLT_Altura - 1)) return;
     for (int64_t px = x0; px <= x1; ++px) {
+        MarcaEscrita(px, static_cast<int>(y0), static_cast<int>(y1));
         const uint8_t* pOrigem = pvtuCores + (px - x) * iAltura + (y0 - y);
         uint8_t* pDestino = &PLT_Px(px, y0);
         const int64_t n = y1 - y0 + 1;
@@ -429,6 +488,5 @@ void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCo
             std::memcpy(pDestino + i, &u, 8);
         }
         for (; i < n; ++i) pDestino[i] = Cor(pOrigem[i]);
-        MarcaEscrita(px, static_cast<int>(y0), static_cast<int>(y1));
     }
 }
