@@ -1,6 +1,8 @@
 // The scene: drawn straight onto the screen and never cleared as a whole. Each frame repaints
 // only what can have changed, erasing by painting white.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "sfuzzy/numeros.h"
 #include "susp/anima.h"
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr int kColunaSprites = 300;
+constexpr int kColunasFaixa = 640;
 
 // Colour of a nibble stream position: a byte index and a shift of 4 (high) or 0 (low). A byte
 // past the sprite's room reads as 0, so no sprite width can make the renderer read outside it.
@@ -96,9 +99,48 @@ void DesenhaDuasImagensPorPixel(ESTADOANIMA& e) {
     e.ixY = NUM_I16(ixY);
 }
 
+namespace {
+
 // Largest wheel box (W + 2 columns, H rows) that the block drawing below takes; a larger one is
 // drawn pixel by pixel.
 constexpr int kLadoBloco = 64;
+
+// A sprite's block of colours depends only on its pixel bytes and a few sizes. The two wheel
+// images and the load come back every frame: each keeps its last block with a copy of the bytes
+// it was read from (those the block can reach), and a block whose bytes or sizes differ in any
+// way is worked out again. test_cena draws each case twice, and again after a change of bytes.
+struct BLOCO {
+    std::vector<uint8_t> vtuBytes;
+    int viTam[5] = {-1, -1, -1, -1, -1};
+    uint32_t lTamPixels = 0;
+    int16_t iDimX = 0, iDimY = 0;
+    int nFim = 0;  // the load stream's position after the block
+    uint8_t vtuCores[kLadoBloco * kLadoBloco];
+};
+BLOCO vtBlocosRoda[2];
+BLOCO tBlocoCarga;
+
+// The bytes a block of a sprite can read: nibbles up to 2 (W + 2) kLadoBloco.
+constexpr uint32_t kBytesDoBloco = kLadoBloco * kLadoBloco + 1;
+
+template <typename F>
+const BLOCO& Bloco(BLOCO& t, const IMAGEMGRF* p, const int (&viTam)[5], F fnLe) {
+    const size_t iBytes = std::min(p->lTamPixels, kBytesDoBloco);
+    const bool bIgual = std::equal(viTam, viTam + 5, t.viTam) && t.lTamPixels == p->lTamPixels &&
+                        t.iDimX == p->iDimX && t.iDimY == p->iDimY && t.vtuBytes.size() == iBytes &&
+                        std::memcmp(t.vtuBytes.data(), p->vtPixels, iBytes) == 0;
+    if (!bIgual) {
+        t.vtuBytes.assign(p->vtPixels, p->vtPixels + iBytes);
+        std::copy(viTam, viTam + 5, t.viTam);
+        t.lTamPixels = p->lTamPixels;
+        t.iDimX = p->iDimX;
+        t.iDimY = p->iDimY;
+        t.nFim = fnLe(t.vtuCores);
+    }
+    return t;
+}
+
+}  // namespace
 
 // The same pixels as DesenhaDuasImagensPorPixel, worked out row by row into one block of colours
 // per sprite and put with PLT_PoeBloco. The streams are counted in nibbles: the wheel's row ixY
@@ -123,17 +165,30 @@ void DesenhaDuasImagens(ESTADOANIMA& e) {
     const int iColCarga = std::clamp(Wl, 0, iColunas);
     const int iLinCarga = std::clamp(Hl, 0, iLinhas);
 
-    uint8_t vtuRoda[kLadoBloco * kLadoBloco];
-    uint8_t vtuCarga[kLadoBloco * kLadoBloco];
-    int nCarga = 0;  // load stream position, in nibbles
-    for (int ixY = 0; ixY < iLinhas; ++ixY) {
-        LeNibbles(pRoda, ixY * (W + 2), iColRoda, &vtuRoda[ixY], iLinhas);
-        if (ixY < iLinCarga) {
-            LeNibbles(pCarga, nCarga, iColCarga, &vtuCarga[ixY], iLinCarga);
-            nCarga += iColCarga;
+    // The wheel's row ixY starts at nibble ixY (W + 2); the load's advances by the columns it
+    // draws and completes a half-used byte once a row reaches past its width.
+    const int viTamRoda[5] = {W, H, iColRoda, iLinhas, 0};
+    const BLOCO& tRoda = Bloco(
+        vtBlocosRoda[e.pImagem == e.pImagem1 ? 1 : 0], pRoda, viTamRoda, [&](uint8_t* pvtuCores) {
+            for (int ixY = 0; ixY < iLinhas; ++ixY)
+                LeNibbles(pRoda, ixY * (W + 2), iColRoda, &pvtuCores[ixY], iLinhas);
+            return 0;
+        });
+    const int viTamCarga[5] = {iColunas, iLinhas, iColCarga, iLinCarga, 0};
+    const BLOCO& tCarga = Bloco(tBlocoCarga, pCarga, viTamCarga, [&](uint8_t* pvtuCores) {
+        int nCarga = 0;  // load stream position, in nibbles
+        for (int ixY = 0; ixY < iLinhas; ++ixY) {
+            if (ixY < iLinCarga) {
+                LeNibbles(pCarga, nCarga, iColCarga, &pvtuCores[ixY], iLinCarga);
+                nCarga += iColCarga;
+            }
+            if (iColunas > (ixY < iLinCarga ? iColCarga : 0) && (nCarga & 1) != 0) ++nCarga;
         }
-        if (iColunas > (ixY < iLinCarga ? iColCarga : 0) && (nCarga & 1) != 0) ++nCarga;
-    }
+        return nCarga;
+    });
+    const uint8_t* vtuRoda = tRoda.vtuCores;
+    const uint8_t* vtuCarga = tCarga.vtuCores;
+    const int nCarga = tCarga.nFim;
     const bool bCargaPorCima = e.iPosYCarga <= e.iPosY;
     if (!bCargaPorCima) PLT_PoeBloco(kColunaSprites, e.iPosYCarga, iColCarga, iLinCarga, vtuCarga);
     PLT_PoeBloco(kColunaSprites, e.iPosY, iColRoda, iLinhas, vtuRoda);
@@ -179,18 +234,30 @@ void DesenhaColunaGrafico(ESTADOANIMA& e, int x) {
     if (e.ixOscil == ixInicioOscil) e.ixOscil = -1;
 }
 
-void DesenhaColunaChao(const ESTADOANIMA& e, int x, int ix) {
+void DesenhaFaixaChao(const ESTADOANIMA& e) {
     // Uses the wheel image of the previous frame: the band starts just below where it was drawn.
     const int W = e.pImagem->iDimX, H = e.pImagem->iDimY;
-    if (x < kColunaSprites || x >= kColunaSprites + W) {
-        line(x, 200, x, 300);
-    } else {
-        line(x, e.iPosYAnterior + H, x, 300);
+    const int iAbaixoDaRoda = e.iPosYAnterior + H;
+    const int iMaxX = e.iMaxX;
+    const int16_t* const pChao = pvtiChao;
+    // Every column's white band, then every column's ground line: within a column the band is
+    // drawn first, and no stroke reaches another column.
+    int viDe[kColunasFaixa], viAte[kColunasFaixa], viChaoDe[kColunasFaixa], viChaoAte[kColunasFaixa];
+    int ix = ixInicioChao;
+    for (int x0 = 0; x0 <= iMaxX; x0 += kColunasFaixa) {
+        const int n = std::min(kColunasFaixa, iMaxX + 1 - x0);
+        for (int i = 0; i < n; ++i, ++ix) {
+            const int x = x0 + i;
+            if (ix > iMaxX) ix = 0;  // the ring wraps
+            viDe[i] = x < kColunaSprites || x >= kColunaSprites + W ? 200 : iAbaixoDaRoda;
+            viAte[i] = 300;
+            const int p = ix == 0 ? iMaxX : ix - 1;  // column 0 joins the head to the newest
+            viChaoDe[i] = std::min(pChao[ix], pChao[p]);
+            viChaoAte[i] = std::max(pChao[ix], pChao[p]);
+        }
+        PLT_LinhasVerticais(x0, n, viDe, viAte, 15);
+        PLT_LinhasVerticais(x0, n, viChaoDe, viChaoAte, 0);
     }
-    setcolor(0);
-    const int p = ix == 0 ? e.iMaxX : ix - 1;  // column 0 joins the head to the newest
-    line(x, std::min(pvtiChao[ix], pvtiChao[p]), x, std::max(pvtiChao[ix], pvtiChao[p]));
-    setcolor(15);
 }
 
 void TrocaRoda(ESTADOANIMA& e) {

@@ -308,19 +308,49 @@ void ConfereSprites(const CASO_SPRITE& c, std::mt19937_64& tGerador) {
     ESTADOANIMA ePixel = e;
     DesenhaDuasImagensPorPixel(ePixel);
     const std::vector<uint8_t> vtuPorPixel = Tela();
-    FundoListrado();
-    ESTADOANIMA eBloco = e;
-    DesenhaDuasImagens(eBloco);
-    const std::vector<uint8_t> vtuBloco = Tela();
-    for (int i = 0; i < 640 * 480; ++i) {
-        ASSERT_EQ(vtuBloco[i], vtuPorPixel[i]) << "pixel (" << i % 640 << ", " << i / 640 << ")";
+    // Twice: the second drawing may reuse the blocks of the first.
+    for (int iVez = 0; iVez < 2; ++iVez) {
+        FundoListrado();
+        ESTADOANIMA eBloco = e;
+        DesenhaDuasImagens(eBloco);
+        const std::vector<uint8_t> vtuBloco = Tela();
+        for (int i = 0; i < 640 * 480; ++i) {
+            ASSERT_EQ(vtuBloco[i], vtuPorPixel[i])
+                << "pixel (" << i % 640 << ", " << i / 640 << "), drawing " << iVez;
+        }
+        EXPECT_EQ(eBloco.iTemp, ePixel.iTemp);
+        EXPECT_EQ(eBloco.iDesloc, ePixel.iDesloc);
+        EXPECT_EQ(eBloco.ixOrigem, ePixel.ixOrigem);
+        EXPECT_EQ(eBloco.iDeslocOrigem, ePixel.iDeslocOrigem);
+        EXPECT_EQ(eBloco.ixX, ePixel.ixX);
+        EXPECT_EQ(eBloco.ixY, ePixel.ixY);
     }
-    EXPECT_EQ(eBloco.iTemp, ePixel.iTemp);
-    EXPECT_EQ(eBloco.iDesloc, ePixel.iDesloc);
-    EXPECT_EQ(eBloco.ixOrigem, ePixel.ixOrigem);
-    EXPECT_EQ(eBloco.iDeslocOrigem, ePixel.iDeslocOrigem);
-    EXPECT_EQ(eBloco.ixX, ePixel.ixX);
-    EXPECT_EQ(eBloco.ixY, ePixel.ixY);
+}
+
+// A sprite whose bytes change where it lies is drawn with its new bytes.
+TEST_F(Sprites, ChangedBytesAreDrawnAnew) {
+    std::mt19937_64 tGerador(5);
+    SPRITE tRoda = Sprite(38, 38, tGerador);
+    SPRITE tCarga = Sprite(40, 38, tGerador);
+    ESTADOANIMA e{};
+    e.pImagem = tRoda.p();
+    e.pImgOrigem = tCarga.p();
+    e.iPosY = 250;
+    e.iPosYCarga = 200;
+    e.iMaxX = 639;
+    e.iMaxY = 479;
+    for (int iVez = 0; iVez < 4; ++iVez) {
+        IMAGEMGRF* p = iVez % 2 == 0 ? tRoda.p() : tCarga.p();
+        p->vtPixels[static_cast<size_t>(tGerador() % 700)] ^= 0x5A;
+        FundoListrado();
+        ESTADOANIMA ePixel = e;
+        DesenhaDuasImagensPorPixel(ePixel);
+        const std::vector<uint8_t> vtuPorPixel = Tela();
+        FundoListrado();
+        ESTADOANIMA eBloco = e;
+        DesenhaDuasImagens(eBloco);
+        ASSERT_EQ(Tela(), vtuPorPixel) << "change " << iVez;
+    }
 }
 
 TEST_F(Sprites, BlocksDrawWhatThePixelLoopDraws) {

@@ -399,6 +399,17 @@ void line(int x1, int y1, int x2, int y2) {
     if (ya <= yb) PintaColuna(x1, ya, yb, uCorDesenho);
 }
 
+void PLT_LinhasVerticais(int x0, int n, const int* pviDe, const int* pviAte, int iCor) {
+    PLT_AcertaTexto();
+    const uint8_t uCor = Cor(iCor);
+    for (int i = 0; i < n; ++i) {
+        const int64_t x = static_cast<int64_t>(x0) + i;
+        const int ya = std::min(pviDe[i], pviAte[i]), yb = std::max(pviDe[i], pviAte[i]);
+        if (x < 0 || x >= kPLT_Largura || yb < 0 || ya >= kPLT_Altura) continue;
+        PintaColuna(x, std::max(ya, 0), std::min(yb, kPLT_Altura - 1), uCor);
+    }
+}
+
 void floodfill(int x, int y, int iBorda) {
     PLT_AcertaTela();
     if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
