@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/compara.h"
 #include "analise/figuras.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
@@ -24,6 +25,7 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
+    {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {nullptr, nullptr, nullptr},
 };
 
