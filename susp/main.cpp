@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/ajuste.h"
 #include "analise/figuras.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
@@ -24,6 +25,7 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
+    {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
     {nullptr, nullptr, nullptr},
 };
 
