@@ -558,8 +558,10 @@ MEDIAS Medias(const FIGURAS* vtFig, int iChaos) {
 void LinhaFiguras(const char* pvtcNome, const MEDIAS& m, const CUSTO& c) {
     char vtcCusto[32];
     std::snprintf(vtcCusto, sizeof vtcCusto, "%.2f%s", c.dValor, c.lExcesso > 0 ? "!" : "");
-    printf("  %-13s %10s %8.2f %8.1f %7.2f %9.2f %8.1f %7lld %7lld\n", pvtcNome, vtcCusto, m.vtd[1],
-           m.vtd[2], m.vtd[3], m.vtd[4], m.vtd[5], static_cast<long long>(m.lBatente),
+    char vtcEsforco[32] = "-";  // the conventional model has no control force
+    if (!std::isnan(m.vtd[5])) std::snprintf(vtcEsforco, sizeof vtcEsforco, "%.1f", m.vtd[5]);
+    printf("  %-13s %10s %8.2f %8.1f %7.2f %9.2f %8s %7lld %7lld\n", pvtcNome, vtcCusto, m.vtd[1],
+           m.vtd[2], m.vtd[3], m.vtd[4], vtcEsforco, static_cast<long long>(m.lBatente),
            static_cast<long long>(m.lBatidas));
 }
 
