@@ -534,41 +534,39 @@ void Busca(BUSCA& b, const PARAMS& p, const TABELA& tInicio, RESULTADO& r) {
 
 // ---- Report ----
 
+// Means over the grounds (stop frames and hits summed), as the report prints them.
 struct MEDIAS {
-    double vtd[7];  // cost, aC rms, aC peak, yC rms, travel rms, effort, then spare
+    double dRmsAcel = 0, dPicoAcel = 0, dRmsLinha = 0, dRmsCurso = 0, dRmsEsforco = 0;
     int64_t lBatente = 0, lBatidas = 0;
 };
 
 MEDIAS Medias(const FIGURAS* vtFig, int iChaos) {
-    MEDIAS m{};
+    MEDIAS m;
     for (int g = 0; g < iChaos; ++g) {
         const FIGURAS& f = vtFig[g];
-        m.vtd[1] += f.dRmsAcelCarga;
-        m.vtd[2] += f.dPicoAcelCarga;
-        m.vtd[3] += f.dRmsLinhaCarga;
-        m.vtd[4] += f.dRmsCurso;
-        m.vtd[5] += f.dRmsEsforco;
+        m.dRmsAcel += f.dRmsAcelCarga;
+        m.dPicoAcel += f.dPicoAcelCarga;
+        m.dRmsLinha += f.dRmsLinhaCarga;
+        m.dRmsCurso += f.dRmsCurso;
+        m.dRmsEsforco += f.dRmsEsforco;
         m.lBatente += f.lQuadrosBatente;
         m.lBatidas += f.lBatidas;
     }
-    for (int k = 1; k <= 5; ++k) m.vtd[k] /= iChaos;
+    for (double* p : {&m.dRmsAcel, &m.dPicoAcel, &m.dRmsLinha, &m.dRmsCurso, &m.dRmsEsforco}) {
+        *p /= iChaos;
+    }
     return m;
 }
 
-void LinhaFiguras(const char* pvtcNome, const MEDIAS& m, const CUSTO& c) {
-    char vtcCusto[32];
-    std::snprintf(vtcCusto, sizeof vtcCusto, "%.2f%s", c.dValor, c.lExcesso > 0 ? "!" : "");
-    char vtcEsforco[32] = "-";  // the conventional model has no control force
-    if (!std::isnan(m.vtd[5])) std::snprintf(vtcEsforco, sizeof vtcEsforco, "%.1f", m.vtd[5]);
-    printf("  %-13s %10s %8.2f %8.1f %7.2f %9.2f %8s %7lld %7lld\n", pvtcNome, vtcCusto, m.vtd[1],
-           m.vtd[2], m.vtd[3], m.vtd[4], vtcEsforco, static_cast<long long>(m.lBatente),
-           static_cast<long long>(m.lBatidas));
-}
+// The start table, the best table and the conventional model on one set of grounds.
+struct BLOCO {
+    MEDIAS vtm[3];
+    CUSTO vtc[3];
+};
 
-// Start and best table on one set of grounds, with the conventional model beside them.
 // 0 done, -1 out of memory.
-int BlocoFiguras(const char* pvtcTitulo, const CHAOS& tChaos, const TABELA& tInicio,
-                 const TABELA& tMelhor, const PESOS& tPesos, int iJobs, MEDIAS vtm[3]) {
+int CalculaBloco(const CHAOS& tChaos, const TABELA& tInicio, const TABELA& tMelhor,
+                 const PESOS& tPesos, int iJobs, BLOCO& tBloco) {
     const int iChaos = tChaos.iChaos;
     std::vector<FIGURAS> vtFig(static_cast<size_t>(iChaos) * 3);
     const TABELA vt[2] = {tInicio, tMelhor};
@@ -576,24 +574,40 @@ int BlocoFiguras(const char* pvtcTitulo, const CHAOS& tChaos, const TABELA& tIni
     CHAOS tConv = tChaos;
     tConv.tBase.bConvencional = true;
     if (AJU_Avalia(tConv, vt, 1, vtFig.data() + 2 * iChaos, iJobs, nullptr) != 0) return -1;
-
     int64_t lBatente = 0;
     for (int g = 0; g < iChaos; ++g) lBatente += vtFig[static_cast<size_t>(g)].lQuadrosBatente;
+    for (int k = 0; k < 3; ++k) {
+        const FIGURAS* pFig = vtFig.data() + static_cast<size_t>(k) * iChaos;
+        tBloco.vtm[k] = Medias(pFig, iChaos);
+        // The conventional model has no control force: no effort, and none in its cost.
+        PESOS tSem = tPesos;
+        if (k == 2) {
+            tSem.vtd[kAJU_Esforco] = 0;
+            tBloco.vtm[k].dRmsEsforco = std::numeric_limits<double>::quiet_NaN();
+        }
+        tBloco.vtc[k] = AJU_Custo(pFig, iChaos, tSem, lBatente);
+    }
+    return 0;
+}
+
+void MostraBloco(const char* pvtcTitulo, const BLOCO& tBloco) {
     printf("%s\n", pvtcTitulo);
     printf("  %-13s %10s %8s %8s %7s %9s %8s %7s %7s\n", "", "custo", "aC rms", "aC pico", "yC rms",
            "curso rms", "esforco", "batente", "batidas");
     static const char* const kNomes[3] = {"inicial", "melhor", "convencional"};
     for (int k = 0; k < 3; ++k) {
-        const FIGURAS* pFig = vtFig.data() + static_cast<size_t>(k) * iChaos;
-        vtm[k] = Medias(pFig, iChaos);
-        // The conventional model has no control effort; its cost counts it as 0.
-        PESOS tSem = tPesos;
-        if (k == 2) tSem.vtd[kAJU_Esforco] = 0;
-        const CUSTO c = AJU_Custo(pFig, iChaos, tSem, lBatente);
-        if (k == 2) vtm[k].vtd[5] = std::numeric_limits<double>::quiet_NaN();
-        LinhaFiguras(kNomes[k], vtm[k], c);
+        const MEDIAS& m = tBloco.vtm[k];
+        const CUSTO& c = tBloco.vtc[k];
+        char vtcCusto[32];
+        std::snprintf(vtcCusto, sizeof vtcCusto, "%.2f%s", c.dValor, c.lExcesso > 0 ? "!" : "");
+        char vtcEsforco[32] = "-";
+        if (!std::isnan(m.dRmsEsforco)) {
+            std::snprintf(vtcEsforco, sizeof vtcEsforco, "%.1f", m.dRmsEsforco);
+        }
+        printf("  %-13s %10s %8.2f %8.1f %7.2f %9.2f %8s %7lld %7lld\n", kNomes[k], vtcCusto,
+               m.dRmsAcel, m.dPicoAcel, m.dRmsLinha, m.dRmsCurso, vtcEsforco,
+               static_cast<long long>(m.lBatente), static_cast<long long>(m.lBatidas));
     }
-    return 0;
 }
 
 double Variacao(double dNovo, double dVelho) {
@@ -889,6 +903,19 @@ int AJU_Comando(int argc, char** argv) {
             static_cast<long long>(b.lAvaliacoes), dSegundos,
             dSegundos > 0 ? static_cast<double>(b.lAvaliacoes) / dSegundos : 0.0);
 
+    // The figures of the report, the training costs of the two tables among them: computed
+    // afresh, so they stand also when the search was stopped before the start table was done.
+    BLOCO tBlocoT, tBlocoR;
+    if (CalculaBloco(tTreino, tInicio, r.tMelhor, p.tPesos, p.iJobs, tBlocoT) != 0 ||
+        CalculaBloco(tReserva, tInicio, r.tMelhor, p.tPesos, p.iJobs, tBlocoR) != 0) {
+        fputs("Faltou memoria gerando chao.\r\n", stderr);
+        GRF_LiberaBMP(pRoda0);
+        GRF_LiberaBMP(pRoda1);
+        return 1;
+    }
+    GRF_LiberaBMP(pRoda0);
+    GRF_LiberaBMP(pRoda1);
+
     // Everything below depends on the arguments alone (and on when the search stopped).
     printf("Ajuste das regras\n");
     printf("  treino:     %d chaos, sementes %u a %u, %d quadros cada\n", tTreino.iChaos,
@@ -913,35 +940,31 @@ int AJU_Comando(int argc, char** argv) {
            static_cast<long long>(r.lReinicios));
 
     int iMudadas = 0;
-    for (int k = 0; k < 25; ++k)
+    for (int k = 0; k < 25; ++k) {
         iMudadas += r.tMelhor.vti[k / 5][k % 5] != tInicio.vti[k / 5][k % 5];
-    printf("\nTabela inicial (custo %s):\n", TextoCusto(r.tCustoInicial).c_str());
+    }
+    printf("\nTabela inicial (custo %s):\n", TextoCusto(tBlocoT.vtc[0]).c_str());
     AJU_MostraTabela(stdout, tInicio, nullptr);
     printf("\nMelhor tabela (custo %s; * = regra mudada, %d de 25):\n",
-           TextoCusto(r.tCustoMelhor).c_str(), iMudadas);
+           TextoCusto(tBlocoT.vtc[1]).c_str(), iMudadas);
     AJU_MostraTabela(stdout, r.tMelhor, &tInicio);
 
     printf(
         "\nIndices: media por chao; batente e batidas somados; custo como na busca, "
         "! = mais batente que a inicial\n");
-    MEDIAS vtmT[3], vtmR[3];
     char vtcTitulo[96];
     std::snprintf(vtcTitulo, sizeof vtcTitulo, "Chaos de treino (%u a %u):", p.tTreino.uIni,
                   p.tTreino.uFim);
-    if (BlocoFiguras(vtcTitulo, tTreino, tInicio, r.tMelhor, p.tPesos, p.iJobs, vtmT) != 0 ||
-        (std::snprintf(vtcTitulo, sizeof vtcTitulo, "Chaos reservados (%u a %u):", p.tReserva.uIni,
-                       p.tReserva.uFim),
-         BlocoFiguras(vtcTitulo, tReserva, tInicio, r.tMelhor, p.tPesos, p.iJobs, vtmR) != 0)) {
-        fputs("Faltou memoria gerando chao.\r\n", stderr);
-        iStatus = 1;
-    } else {
-        printf("\nNos reservados: aC rms %.2f -> %.2f (%+.1f%%), batente %lld -> %lld\n",
-               vtmR[0].vtd[1], vtmR[1].vtd[1], Variacao(vtmR[1].vtd[1], vtmR[0].vtd[1]),
-               static_cast<long long>(vtmR[0].lBatente), static_cast<long long>(vtmR[1].lBatente));
-    }
+    MostraBloco(vtcTitulo, tBlocoT);
+    std::snprintf(vtcTitulo, sizeof vtcTitulo, "Chaos reservados (%u a %u):", p.tReserva.uIni,
+                  p.tReserva.uFim);
+    MostraBloco(vtcTitulo, tBlocoR);
+    const MEDIAS& mI = tBlocoR.vtm[0];
+    const MEDIAS& mM = tBlocoR.vtm[1];
+    printf("\nNos reservados: aC rms %.2f -> %.2f (%+.1f%%), batente %lld -> %lld\n", mI.dRmsAcel,
+           mM.dRmsAcel, Variacao(mM.dRmsAcel, mI.dRmsAcel), static_cast<long long>(mI.lBatente),
+           static_cast<long long>(mM.lBatente));
     printf("Gravado: %s\n", p.pvtcSaida);
-    GRF_LiberaBMP(pRoda0);
-    GRF_LiberaBMP(pRoda1);
     if (std::fflush(stdout) != 0 && iStatus == 0) iStatus = 1;
     return iStatus;
 }
