@@ -303,6 +303,8 @@ bool PodeGravar(const char* pvtcArq) {
 
 // ---- Stop request ----
 
+// Set by the handler, read by the workers before each unit (the stop flag of PAR_ParaCada). A
+// one-byte store, the only thing the handler does.
 volatile bool bParar = false;
 
 extern "C" void AoInterromper(int) {
