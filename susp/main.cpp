@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/ajuste.h"
 #include "analise/compara.h"
 #include "analise/figuras.h"
 #include "graph/graph.h"
@@ -26,6 +27,7 @@ struct SUBCOMANDO {
 
 const SUBCOMANDO vtSubcomandos[] = {
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
+    {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
     {nullptr, nullptr, nullptr},
 };
 
@@ -147,14 +149,19 @@ void AcumulaFiguras(void* pCtx, const AMOSTRA& a) {
     FIG_Acumula(*static_cast<ACUMFIGURAS*>(pCtx), a);
 }
 
-// The start of the run as the engine options ask: the ground parameters, then the rules file,
-// which brings its own. 0, or 2 when the file cannot be loaded.
+// The start of the run as the engine options ask: the rules file's table and ground parameters,
+// unless --ground gives these. 0, or 2 when the file cannot be loaded.
 int PreparaInicio(const OPCOESMOTOR& tMotor, CONFIGMOTOR& tConfig, int16_t vtiTabela[5][5]) {
     tConfig = tMotor.tConfig;
     std::memcpy(vtiTabela, vtiRegras, sizeof vtiRegras);
     if (tMotor.pvtcRegras && OPC_CarregaRegras(tMotor.pvtcRegras, vtiTabela, tConfig.iChaoMinComp,
                                                tConfig.iChaoVertVar) != 0) {
         return 2;
+    }
+    // Said on the command line, the ground parameters win over those of the file.
+    if (tMotor.bChao) {
+        tConfig.iChaoMinComp = tMotor.tConfig.iChaoMinComp;
+        tConfig.iChaoVertVar = tMotor.tConfig.iChaoVertVar;
     }
     return 0;
 }
