@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exporta/exporta.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
 #include "susp/susp.h"
@@ -15,6 +16,7 @@ constexpr const char* kVersao = "susp 1.0.0";
 void Uso(FILE* pArq) {
     fputs(
         "Uso: susp [opcoes]\n"
+        "       susp export --help   o controlador em formatos de outras ferramentas\n"
         "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.\n"
         "  --headless         sem janela: tela em memoria, relogio virtual, teclas de --keys\n"
         "  --keys ARQ         roteiro de entrada, com --headless (- para a entrada padrao)\n"
@@ -87,6 +89,7 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "export") == 0) return EXP_Comando(argc - 1, argv + 1);
     OPCOES o;
     if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
 
