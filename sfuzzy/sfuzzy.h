@@ -26,8 +26,10 @@ int16_t SF_Proc(float fAcel, int16_t iPosY);
 // Defuzzification of the five output degrees, in output order. Called only by SF_Proc.
 int16_t SF_Forca(float fInfBMe, float fInfMe, float fInfI, float fInfMa, float fInfBMa);
 
-extern int16_t vtiRegras[5][5];          // [acceleration set][position set] -> output set
-extern float vtfPerts[5][5];             // rule strengths of the last inference
-extern float vtfForcas[5];               // output degrees of the last inference
-extern const char* const pvtcConj[5];    // "NG", "NP", "Z", "PP", "PG"
-extern const char* const pvtcForcas[5];  // "MME", "ME", "I", "MA", "MMA"
+// One table and one last inference per thread: batch runs simulate on several threads at once,
+// each with its own table; the demo runs on one.
+extern thread_local int16_t vtiRegras[5][5];  // [acceleration set][position set] -> output set
+extern thread_local float vtfPerts[5][5];     // rule strengths of the last inference
+extern thread_local float vtfForcas[5];       // output degrees of the last inference
+extern const char* const pvtcConj[5];         // "NG", "NP", "Z", "PP", "PG"
+extern const char* const pvtcForcas[5];       // "MME", "ME", "I", "MA", "MMA"

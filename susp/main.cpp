@@ -1,58 +1,84 @@
-// The entry: command line, graphics, the ground rings, one run, and the exit status.
+// The entry: the subcommands, the demo's command line, graphics, the ground rings, one run, and
+// the exit status.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/figuras.h"
 #include "exporta/exporta.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
+#include "sfuzzy/sfuzzy.h"
+#include "susp/opcoes.h"
 #include "susp/susp.h"
 
 namespace {
 
 constexpr const char* kVersao = "susp 1.0.0";
 
+// Each subcommand is one entry function over the same core, in a folder of its own.
+struct SUBCOMANDO {
+    const char* pvtcNome;
+    int (*pfnEntrada)(int argc, char** argv);  // argv[0] is the subcommand's name
+    const char* pvtcResumo;
+};
+
+const SUBCOMANDO vtSubcomandos[] = {
+    {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
+    {nullptr, nullptr, nullptr},
+};
+
 void Uso(FILE* pArq) {
     fputs(
         "Uso: susp [opcoes]\n"
-        "       susp export --help   o controlador em formatos de outras ferramentas\n"
+        "     susp SUBCOMANDO [opcoes]   (susp SUBCOMANDO --help)\n"
         "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.\n"
         "  --headless         sem janela: tela em memoria, relogio virtual, teclas de --keys\n"
         "  --keys ARQ         roteiro de entrada, com --headless (- para a entrada padrao)\n"
+        "  --batch            so a simulacao, sem tela nem console, como --headless com o\n"
+        "                     roteiro '0 p': pede --frames\n"
         "  --trace ARQ        uma linha CSV por quadro\n"
+        "  --report ARQ.json  ao final, os indices de conforto e curso da rodada\n"
         "  --frames N         encerra logo apos a linha do quadro N\n"
         "  --screenshot ARQ   ao final, a tela como PNG 640 x 480\n"
-        "  --text ARQ         ao final, as 30 linhas do console\n"
-        "  --help, --version  mostra e sai\n",
+        "  --text ARQ         ao final, as 30 linhas do console\n",
         pArq);
+    fputs(pvtcOPC_UsoMotor, pArq);
+    fputs("  --help, --version  mostra e sai\n", pArq);
+    bool bTitulo = false;
+    for (const SUBCOMANDO& s : vtSubcomandos) {
+        if (!s.pvtcNome) continue;
+        if (!bTitulo) fputs("Subcomandos:\n", pArq);
+        bTitulo = true;
+        fprintf(pArq, "  %-18s %s\n", s.pvtcNome, s.pvtcResumo);
+    }
 }
 
 struct OPCOES {
     bool bHeadless = false;
+    bool bLote = false;
     const char* pvtcRoteiro = nullptr;
     const char* pvtcTraco = nullptr;
+    const char* pvtcRelatorio = nullptr;
     const char* pvtcTela = nullptr;
     const char* pvtcTexto = nullptr;
     int32_t lQuadros = 0;
+    OPCOESMOTOR tMotor;
 };
-
-bool LeNumero(const char* pvtc, int32_t& lValor) {
-    if (!pvtc || *pvtc < '0' || *pvtc > '9') return false;
-    char* pFim = nullptr;
-    errno = 0;
-    const long l = std::strtol(pvtc, &pFim, 10);
-    if (errno != 0 || *pFim != '\0' || l < 1 || l > INT32_MAX) return false;
-    lValor = static_cast<int32_t>(l);
-    return true;
-}
 
 // 0 to run, 1 for --help/--version (already printed), 2 for a bad command line.
 int LeOpcoes(int argc, char** argv, OPCOES& o) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool bTemValor = i + 1 < argc;
-        if (std::strcmp(a, "--help") == 0) {
+        int64_t l = 0;
+        if (const int r = OPC_LeMotor(argc, argv, i, o.tMotor); r != 0) {
+            if (r < 0) {
+                Uso(stderr);
+                return 2;
+            }
+        } else if (std::strcmp(a, "--help") == 0) {
             Uso(stdout);
             return 1;
         } else if (std::strcmp(a, "--version") == 0) {
@@ -60,16 +86,21 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
             return 1;
         } else if (std::strcmp(a, "--headless") == 0) {
             o.bHeadless = true;
+        } else if (std::strcmp(a, "--batch") == 0) {
+            o.bLote = true;
         } else if (std::strcmp(a, "--keys") == 0 && bTemValor) {
             o.pvtcRoteiro = argv[++i];
         } else if (std::strcmp(a, "--trace") == 0 && bTemValor) {
             o.pvtcTraco = argv[++i];
+        } else if (std::strcmp(a, "--report") == 0 && bTemValor) {
+            o.pvtcRelatorio = argv[++i];
         } else if (std::strcmp(a, "--screenshot") == 0 && bTemValor) {
             o.pvtcTela = argv[++i];
         } else if (std::strcmp(a, "--text") == 0 && bTemValor) {
             o.pvtcTexto = argv[++i];
         } else if (std::strcmp(a, "--frames") == 0 && bTemValor &&
-                   LeNumero(argv[i + 1], o.lQuadros)) {
+                   OPC_LeInteiro(argv[i + 1], 1, INT32_MAX, l) && argv[i + 1][0] != '+') {
+            o.lQuadros = static_cast<int32_t>(l);
             ++i;
         } else {
             fprintf(stderr, "susp: opcao invalida ou sem valor: %s\n", a);
@@ -83,15 +114,80 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
         Uso(stderr);
         return 2;
     }
+    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto)) {
+        fputs("susp: --batch nao tem tela, console nem teclas\n", stderr);
+        Uso(stderr);
+        return 2;
+    }
+    if (o.bLote && o.lQuadros == 0) {
+        fputs("susp: --batch pede --frames N\n", stderr);
+        Uso(stderr);
+        return 2;
+    }
     return 0;
 }
 
-}  // namespace
+FILE* AbreSaida(const char* pvtcArq) {
+    FILE* pArq = std::fopen(pvtcArq, "w");
+    if (!pArq) fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
+    return pArq;
+}
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "export") == 0) return EXP_Comando(argc - 1, argv + 1);
-    OPCOES o;
-    if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+int FechaSaida(FILE* pArq, const char* pvtcArq) {
+    if (!pArq) return 0;
+    const bool bErro = std::ferror(pArq) != 0;
+    if (std::fclose(pArq) != 0 || bErro) {
+        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno ? errno : EIO));
+        return 1;
+    }
+    return 0;
+}
+
+void AcumulaFiguras(void* pCtx, const AMOSTRA& a) {
+    FIG_Acumula(*static_cast<ACUMFIGURAS*>(pCtx), a);
+}
+
+// The start of the run as the engine options ask: the ground parameters, then the rules file,
+// which brings its own. 0, or 2 when the file cannot be loaded.
+int PreparaInicio(const OPCOESMOTOR& tMotor, CONFIGMOTOR& tConfig, int16_t vtiTabela[5][5]) {
+    tConfig = tMotor.tConfig;
+    std::memcpy(vtiTabela, vtiRegras, sizeof vtiRegras);
+    if (tMotor.pvtcRegras && OPC_CarregaRegras(tMotor.pvtcRegras, vtiTabela, tConfig.iChaoMinComp,
+                                               tConfig.iChaoVertVar) != 0) {
+        return 2;
+    }
+    return 0;
+}
+
+// The simulation alone: every frame computed, nothing drawn, no platform session.
+int RodaLote(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
+    CONFIGMOTOR tConfig;
+    int16_t vtiTabela[5][5];
+    if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
+    IMAGEMGRF* pRoda0 = GRF_LerBMP("pneu0.bmp");
+    IMAGEMGRF* pRoda1 = GRF_LerBMP("pneu1.bmp");
+    int iStatus = 0;
+    if (!pRoda0 || !pRoda1) {
+        iStatus = 1;
+    } else {
+        ACUMFIGURAS tAcum;
+        const OBSERVADOR tObs{AcumulaFiguras, &tAcum};
+        if (MOT_Simula(tConfig, vtiTabela, RODAS{pRoda0, pRoda1}, o.lQuadros, pTraco, tObs) != 0) {
+            fputs("Faltou memoria gerando chao.\r\n", stderr);
+            iStatus = 1;
+        } else if (pRelatorio) {
+            FIG_EscreveRelatorio(pRelatorio, tAcum);
+        }
+    }
+    GRF_LiberaBMP(pRoda0);
+    GRF_LiberaBMP(pRoda1);
+    return iStatus;
+}
+
+int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
+    CONFIGMOTOR tConfig;
+    int16_t vtiTabela[5][5];
+    if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
 
     if (o.bHeadless) {
         PLT_UsaHeadless();
@@ -100,15 +196,20 @@ int main(int argc, char** argv) {
     }
     if (o.pvtcRoteiro && PLT_CarregaRoteiro(o.pvtcRoteiro) != 0) return 2;
 
+    // The program-wide start state, before the ground is built from it.
+    std::memcpy(vtiRegras, vtiTabela, sizeof vtiRegras);
+    SementeChao(tConfig.uSemente);
+    iChaoMinComp = tConfig.iChaoMinComp;
+    iChaoVertVar = tConfig.iChaoVertVar;
+
     OPCOESANIMA tAnima;
+    tAnima.pTraco = pTraco;
     tAnima.lQuadros = o.lQuadros;
-    if (o.pvtcTraco) {
-        tAnima.pTraco = std::fopen(o.pvtcTraco, "w");
-        if (!tAnima.pTraco) {
-            fprintf(stderr, "susp: %s: %s\n", o.pvtcTraco, std::strerror(errno));
-            return 2;
-        }
-    }
+    tAnima.iDivVel = tConfig.iDivVel;
+    tAnima.bPlano = tConfig.bPlano;
+    tAnima.bConvencional = tConfig.bConvencional;
+    ACUMFIGURAS tAcum;
+    if (pRelatorio) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, &tAcum};
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -122,9 +223,37 @@ int main(int argc, char** argv) {
     if (o.pvtcTela && PLT_SalvaTela(o.pvtcTela) != 0) iStatus = 1;
     if (o.pvtcTexto && PLT_SalvaTexto(o.pvtcTexto) != 0) iStatus = 1;
     closegraph();
-    if (tAnima.pTraco && std::fclose(tAnima.pTraco) != 0) {
-        fprintf(stderr, "susp: %s: %s\n", o.pvtcTraco, std::strerror(errno));
-        iStatus = 1;
+    if (pRelatorio && iStatus == 0) FIG_EscreveRelatorio(pRelatorio, tAcum);
+    return iStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0] != '-') {
+        for (const SUBCOMANDO& s : vtSubcomandos) {
+            if (s.pvtcNome && std::strcmp(argv[1], s.pvtcNome) == 0) {
+                return s.pfnEntrada(argc - 1, argv + 1);
+            }
+        }
+        fprintf(stderr, "susp: subcomando desconhecido: %s\n", argv[1]);
+        Uso(stderr);
+        return 2;
     }
+
+    OPCOES o;
+    if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+
+    FILE* pTraco = nullptr;
+    FILE* pRelatorio = nullptr;
+    if (o.pvtcTraco && !(pTraco = AbreSaida(o.pvtcTraco))) return 2;
+    if (o.pvtcRelatorio && !(pRelatorio = AbreSaida(o.pvtcRelatorio))) {
+        if (pTraco) std::fclose(pTraco);
+        return 2;
+    }
+
+    int iStatus = o.bLote ? RodaLote(o, pTraco, pRelatorio) : RodaDemo(o, pTraco, pRelatorio);
+    if (FechaSaida(pTraco, o.pvtcTraco) != 0) iStatus = 1;
+    if (FechaSaida(pRelatorio, o.pvtcRelatorio) != 0) iStatus = 1;
     return iStatus;
 }

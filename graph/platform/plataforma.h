@@ -40,6 +40,11 @@ struct timeb {
     int16_t millitm;  // 0..999, a multiple of 10, steps at the PC timer tick
 };
 void ftime(timeb* ptHora);
+// What tick n of the PC timer reads as, with tick 0 at second lT0: ftime's arithmetic, for a
+// run that keeps its own virtual clock.
+timeb PLT_HoraDoTique(int64_t n, int32_t lT0);
+// The second that tick 0 of the virtual clock reads as.
+inline constexpr int32_t lPLT_T0Virtual = 1000000000;
 
 // Called by the run's pause wait each time it finds no key, before it reads the clock again.
 // Lets the backend wait for something to happen instead of spinning; it changes nothing the run

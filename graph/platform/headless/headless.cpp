@@ -52,7 +52,7 @@ void Fecha() {
 }
 
 int32_t T0() {
-    return 1000000000;
+    return lPLT_T0Virtual;
 }
 
 int64_t LeTique() {

@@ -1,4 +1,5 @@
-// Ground and contact: the column pass that finds the wheel's resting row, and the ground scroll.
+// Contact and scroll: the column pass that finds the wheel's resting row, and the ground advance.
+#include <algorithm>
 #include <cmath>
 
 #include "sfuzzy/numeros.h"
@@ -8,10 +9,9 @@
 namespace {
 
 // The wheel is a circle of radius w / 2 centred at column 300 + w / 2; it rests as low as it
-// can while its lower edge stays on or above the ground in every column it covers.
-void ContatoColuna(ESTADOANIMA& e) {
-    const int x = e.iTemp;
-    const int g = pvtiChao[e.ix];
+// can while its lower edge stays on or above the ground in every column it covers. g is the
+// ground row of screen column x.
+inline void ContatoColuna(ESTADOANIMA& e, int x, int g) {
     const int w = e.pImagem->iDimX;
     const int h = e.pImagem->iDimY;
     if (x == 300) {
@@ -29,22 +29,35 @@ void ContatoColuna(ESTADOANIMA& e) {
     }
 }
 
+// Where the pass leaves its cursors: ix one past the element of the last column (iMaxX + 1 when
+// the head is 0, for the ring wraps only when a column is about to read it), iTemp past the
+// last column.
+void FimDaPassagem(ESTADOANIMA& e) {
+    e.ix = ixInicioChao == 0 ? NUM_I16(e.iMaxX + 1) : ixInicioChao;
+    e.iTemp = NUM_I16(e.iMaxX + 1);
+}
+
 }  // namespace
 
 void PassaColunas(ESTADOANIMA& e) {
-    e.ix = ixInicioChao;
-    for (e.iTemp = 0; e.iTemp <= e.iMaxX; e.iTemp = NUM_I16(e.iTemp + 1)) {
-        setcolor(15);
-        DesenhaColunaGrafico(e);
-        if (e.ix > e.iMaxX) e.ix = 0;  // the ring wraps
-        DesenhaColunaChao(e);
-        setcolor(15);
-        ContatoColuna(e);
-        // The chart covers columns 0..299 exactly: it stops when its index comes round again.
-        if (e.ixOscil >= 300) e.ixOscil = 0;
-        if (e.ixOscil == ixInicioOscil) e.ixOscil = -1;
-        e.ix = NUM_I16(e.ix + 1);
+    setcolor(15);
+    int ix = ixInicioChao;
+    for (int x = 0; x <= e.iMaxX; ++x) {
+        DesenhaColunaGrafico(e, x);
+        if (ix > e.iMaxX) ix = 0;  // the ring wraps
+        DesenhaColunaChao(e, x, ix);
+        ContatoColuna(e, x, pvtiChao[ix]);
+        ++ix;
     }
+    FimDaPassagem(e);
+}
+
+void ContatoRoda(ESTADOANIMA& e) {
+    // Only the wheel's columns take part in the contact; the others are visited for drawing.
+    const int iUltima = std::min<int>(e.iMaxX, 300 + e.pImagem->iDimX - 1);
+    const int iTamX = e.iMaxX + 1;
+    for (int x = 300; x <= iUltima; ++x) ContatoColuna(e, x, pvtiChao[(ixInicioChao + x) % iTamX]);
+    FimDaPassagem(e);
 }
 
 void AvancaChao(ESTADOANIMA& e) {
