@@ -164,3 +164,95 @@ TEST_F(Gravacao, OneFrameOnlyAndABadPath) {
 }
 
 }  // namespace
+
+#if defined(SUSP_BINARIO)
+
+#include "cenario.h"
+
+namespace {
+
+using cenario::Diretorio;
+using cenario::Roda;
+using cenario::Rodada;
+
+// A script that scrolls, pauses for a long while, prints on the console (pause text, a rule
+// edit with the table view, a prompt cancelled) and steps.
+constexpr const char* kRoteiro =
+    "0 p\n"
+    "40 f\n"
+    "60 p\n"
+    "900 azz,pp,mma\\n\n"
+    "901 p\n"
+    "930 s\n"
+    "931 s\n"
+    "932 e\\n\n"
+    "933 p\n"
+    "2000000000 q\n";
+
+// The composed picture as RGB, as the screenshot writes it.
+std::vector<uint8_t> Rgb(const std::vector<uint8_t>& vtuTela) {
+    std::vector<uint8_t> v;
+    v.reserve(vtuTela.size() * 3);
+    for (uint8_t u : vtuTela) v.insert(v.end(), vtuPLT_Paleta[u], vtuPLT_Paleta[u] + 3);
+    return v;
+}
+
+// The recording's image N is the screenshot of the same script stopped at frame N, for early,
+// middle and last frames, across the pause and the console text.
+TEST(GravacaoDaRodada, ImageNIsTheScreenshotOfFrameN) {
+    Diretorio d;
+    d.ComSprites();
+    constexpr int kTotal = 120;
+    const Rodada r = Roda(d, kRoteiro, {"--frames", std::to_string(kTotal), "--record", "g.gif"});
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    ASSERT_EQ(r.Quadros(), size_t(kTotal));
+    const gif::FILME f = gif::Le((d.Caminho() / "g.gif").string());
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), size_t(kTotal));
+    EXPECT_EQ(Rgb(f.vtImagens.back().vtuTela), r.vtRgb);
+    for (int n : {1, 2, 3, 37, 38, 39, 40, 41, 42, 43, 44, 45, 90}) {
+        const Rodada rN = Roda(d, kRoteiro, {"--frames", std::to_string(n)});
+        ASSERT_EQ(rN.iStatus, 0) << rN.sErro;
+        EXPECT_EQ(Rgb(f.vtImagens[n - 1].vtuTela), rN.vtRgb) << "frame " << n;
+    }
+}
+
+// Delays follow the trace's iDifInst, one frame on, in hundredths with the remainder carried;
+// the paused stretch (ticks 60 to 901) is in no iDifInst and so in no delay. The same script
+// gives the same bytes.
+TEST(GravacaoDaRodada, DelaysFollowTheTraceAndTheBytesRepeat) {
+    Diretorio d;
+    d.ComSprites();
+    const Rodada r = Roda(d, kRoteiro, {"--frames", "80", "--record", "a.gif"});
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    const gif::FILME f = gif::Le((d.Caminho() / "a.gif").string());
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), r.Quadros());
+    long lResto = 0, lSomaMs = 0;
+    for (size_t n = 1; n <= r.Quadros(); ++n) {
+        const long lDif = r.Inteiro(n < r.Quadros() ? n + 1 : n, "iDifInst");
+        lResto += lDif;
+        EXPECT_EQ(f.vtImagens[n - 1].iAtraso, lResto / 10) << "image " << n;
+        lResto %= 10;
+        lSomaMs += f.vtImagens[n - 1].iAtraso * 10;
+        EXPECT_LT(lDif, 100) << "frame " << n;
+    }
+    EXPECT_LT(lSomaMs, 80 * 100);
+
+    const Rodada r2 = Roda(d, kRoteiro, {"--frames", "80", "--record", "b.gif"});
+    ASSERT_EQ(r2.iStatus, 0) << r2.sErro;
+    EXPECT_EQ(cenario::LeArquivo(d.Caminho() / "a.gif"), cenario::LeArquivo(d.Caminho() / "b.gif"));
+}
+
+TEST(GravacaoDaRodada, BadPathIsAUsageErrorBeforeTheRun) {
+    Diretorio d;
+    d.ComSprites();
+    const Rodada r = Roda(d, kRoteiro, {"--record", "nada/g.gif"});
+    EXPECT_EQ(r.iStatus, 2);
+    EXPECT_EQ(r.sErro, "susp: nada/g.gif: No such file or directory\n");
+    EXPECT_EQ(r.Quadros(), 0u);
+}
+
+}  // namespace
+
+#endif  // SUSP_BINARIO
