@@ -1,11 +1,16 @@
-// The GIF recorder. giflib writes into a memory buffer; an image's delay is known only when the
-// next frame comes, so each image waits in the buffer, with the two delay bytes of its control
-// block patched then, and goes to the file when the next image starts.
+// The GIF recorder. giflib writes the file: screen, palette, loop block, control blocks, image
+// descriptors and the image data blocks. The image data itself is compressed here (LZW as GIF
+// has it) and handed to giflib already compressed, because nearly all of each image is one
+// transparent number and giflib's own compressor would look up every one of those pixels in its
+// hash table: about a millisecond a frame, twenty headless frames' worth.
 //
-// Images are never disposed, so each one is laid over what the earlier ones left. Inside its
-// rectangle, the pixels that did not change are written in a colour number the changed pixels
-// do not use, declared transparent for that image: long runs of one number, which LZW packs
-// well, and the picture shown is the same.
+// An image's delay is known only when the next frame comes, so each image waits in a memory
+// buffer with the two delay bytes of its control block patched then, and goes to the file when
+// the next image starts.
+//
+// Images are never disposed, so each is laid over what the earlier ones left. Inside its
+// rectangle the pixels that did not change are written in a colour number the changed pixels
+// do not use, declared transparent for that image: the picture shown is the same.
 #include "exporta/gravacao.h"
 
 #include <gif_lib.h>
@@ -18,6 +23,151 @@
 
 #include "graph/platform/backend.h"
 
+namespace {
+
+constexpr int kPixels = kGRV_Largura * kGRV_Altura;
+
+// GIF's LZW on 4-bit pixels: minimum code size 4, so codes 0..15 are the colours, 16 clears the
+// table and 17 ends the data; codes grow from 5 to 12 bits, least significant bit first, and
+// the table is cleared when it holds code 4095.
+//
+// Runs of the transparent number are taken whole: the table's strings made only of that number
+// are known by length (vtiCorrida), so a run of n such pixels moves to the longest string that
+// fits instead of walking the table pixel by pixel. The codes written are those of the plain
+// pixel-by-pixel compressor.
+class LZW {
+  public:
+    void Inicia(int iTransp, std::vector<uint8_t>* pvtuSaida) {
+        pvtuSaida_ = pvtuSaida;
+        iTransp_ = iTransp;
+        uBits_ = 0;
+        iNumBits_ = 0;
+        iAtual_ = -1;
+        iCompAtual_ = 0;
+        for (int c = 0; c < 16; ++c) vtiComp_[c] = c == iTransp ? 1 : 0;
+        iTamCodigo_ = 5;
+        iMaior_ = kFim;  // codes 18.. are free
+        iCompMax_ = iTransp >= 0 ? 1 : 0;
+        if (iTransp >= 0) vtiCorrida_[1] = static_cast<uint16_t>(iTransp);
+        Escreve(kLimpa);
+    }
+
+    void Pixel(int u) {
+        if (iAtual_ < 0) {
+            iAtual_ = u;
+            iCompAtual_ = vtiComp_[u];
+            return;
+        }
+        const uint16_t iFilho = vtiFilho_[iAtual_][u];
+        if (iFilho != 0) {
+            iAtual_ = iFilho;
+            iCompAtual_ = vtiComp_[iFilho];
+            return;
+        }
+        Escreve(iAtual_);
+        Acrescenta(u);
+        iAtual_ = u;
+        iCompAtual_ = vtiComp_[u];
+    }
+
+    // n pixels of the transparent number.
+    void Corrida(uint32_t n) {
+        while (n > 0) {
+            if (iCompAtual_ > 0) {
+                const int iAlvo = static_cast<int>(std::min<uint32_t>(iCompMax_, iCompAtual_ + n));
+                if (iAlvo > iCompAtual_) {
+                    n -= static_cast<uint32_t>(iAlvo - iCompAtual_);
+                    iAtual_ = vtiCorrida_[iAlvo];
+                    iCompAtual_ = iAlvo;
+                    continue;
+                }
+            }
+            Pixel(iTransp_);
+            --n;
+        }
+    }
+
+    void Fim() {
+        if (iAtual_ >= 0) {
+            Escreve(iAtual_);
+            // The reader counts a table entry for this code too and may widen its codes.
+            if (iMaior_ + 1 >= (1 << iTamCodigo_) && iTamCodigo_ < 12) ++iTamCodigo_;
+        }
+        Escreve(kFimDados);
+        if (iNumBits_ > 0) pvtuSaida_->push_back(static_cast<uint8_t>(uBits_));
+        uBits_ = 0;
+        iNumBits_ = 0;
+        Esvazia();
+    }
+
+  private:
+    static constexpr int kLimpa = 16, kFimDados = 17, kFim = 17;
+
+    void Escreve(int iCodigo) {
+        uBits_ |= static_cast<uint64_t>(iCodigo) << iNumBits_;
+        iNumBits_ += iTamCodigo_;
+        while (iNumBits_ >= 8) {
+            pvtuSaida_->push_back(static_cast<uint8_t>(uBits_));
+            uBits_ >>= 8;
+            iNumBits_ -= 8;
+        }
+    }
+
+    void Acrescenta(int u) {
+        const int c = ++iMaior_;
+        vtiFilho_[iAtual_][u] = static_cast<uint16_t>(c);
+        vtiPai_[c] = static_cast<uint16_t>(iAtual_);
+        vtuSimbolo_[c] = static_cast<uint8_t>(u);
+        vtiComp_[c] = u == iTransp_ && iCompAtual_ > 0 ? static_cast<uint16_t>(iCompAtual_ + 1) : 0;
+        if (vtiComp_[c] > 0) {
+            vtiCorrida_[vtiComp_[c]] = static_cast<uint16_t>(c);
+            iCompMax_ = std::max<int>(iCompMax_, vtiComp_[c]);
+        }
+        if (iMaior_ >= (1 << iTamCodigo_)) ++iTamCodigo_;
+        if (iMaior_ == 4095) {
+            Escreve(kLimpa);
+            Esvazia();
+            iTamCodigo_ = 5;
+            iCompMax_ = iTransp_ >= 0 ? 1 : 0;
+        }
+    }
+
+    // Forgets every string longer than one pixel.
+    void Esvazia() {
+        for (int c = kFim + 1; c <= iMaior_; ++c) vtiFilho_[vtiPai_[c]][vtuSimbolo_[c]] = 0;
+        iMaior_ = kFim;
+    }
+
+    std::vector<uint8_t>* pvtuSaida_ = nullptr;
+    int iTransp_ = -1;
+    uint64_t uBits_ = 0;
+    int iNumBits_ = 0;
+    int iAtual_ = -1;     // code of the string matched so far, -1 before the first pixel
+    int iCompAtual_ = 0;  // its length if it is made only of the transparent number, else 0
+    int iTamCodigo_ = 5;
+    int iMaior_ = kFim;                 // highest code in use
+    int iCompMax_ = 0;                  // longest string of the transparent number in the table
+    uint16_t vtiFilho_[4096][16] = {};  // code of string + pixel; 0 = none (never a child)
+    uint16_t vtiPai_[4096] = {};
+    uint8_t vtuSimbolo_[4096] = {};
+    uint16_t vtiComp_[4096] = {};
+    uint16_t vtiCorrida_[4097] = {};
+};
+
+// A changed pixel: its place in the image's rectangle, row by row, and its colour.
+struct MUDANCA {
+    uint32_t ix;
+    uint8_t u;
+};
+
+uint64_t Le8(const uint8_t* p) {
+    uint64_t l;
+    std::memcpy(&l, p, 8);
+    return l;
+}
+
+}  // namespace
+
 struct GRAVACAO {
     FILE* pArq = nullptr;
     GifFileType* pGif = nullptr;
@@ -29,12 +179,12 @@ struct GRAVACAO {
     bool bErro = false;              // a write failed
     int iErrno = 0;
     std::vector<uint8_t> vtuMostrada;  // the picture the images so far compose
-    std::vector<uint8_t> vtuLinha;     // one row of an image being written
+    std::vector<MUDANCA> vtMudancas;
+    std::vector<uint8_t> vtuDados;  // the compressed data of one image
+    LZW tLzw;
 };
 
 namespace {
-
-constexpr int kPixels = kGRV_Largura * kGRV_Altura;
 
 int Escreve(GifFileType* pGif, const GifByteType* pBytes, int iTam) {
     auto* pGrv = static_cast<GRAVACAO*>(pGif->UserData);
@@ -63,7 +213,8 @@ void FechaEsperando(GRAVACAO& g, int16_t iDifInst) {
     Descarrega(g);
 }
 
-// The changed rectangle, inclusive; false when nothing changed.
+// The changed rectangle, inclusive; false when nothing changed. Whole rows are compared first,
+// then the changed ones from both ends, eight bytes at a time.
 bool Retangulo(const uint8_t* pNova, const uint8_t* pVelha, int& x0, int& y0, int& x1, int& y1) {
     y0 = -1;
     x0 = kGRV_Largura;
@@ -75,13 +226,28 @@ bool Retangulo(const uint8_t* pNova, const uint8_t* pVelha, int& x0, int& y0, in
         if (y0 < 0) y0 = y;
         y1 = y;
         int a = 0;
+        while (a + 8 <= x0 && Le8(pN + a) == Le8(pV + a)) a += 8;
         while (a < x0 && pN[a] == pV[a]) ++a;
-        int b = kGRV_Largura - 1;
-        while (b > x1 && pN[b] == pV[b]) --b;
+        int b = kGRV_Largura;  // one past
+        while (b - 8 > x1 + 1 && Le8(pN + b - 8) == Le8(pV + b - 8)) b -= 8;
+        while (b - 1 > x1 && pN[b - 1] == pV[b - 1]) --b;
         x0 = std::min(x0, a);
-        x1 = std::max(x1, b);
+        x1 = std::max(x1, b - 1);
     }
     return y0 >= 0;
+}
+
+// Hands the compressed data to giflib in blocks of at most 255 bytes, each led by its length.
+bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
+    GifByteType vtuBloco[256];
+    for (size_t i = 0; i < vtuDados.size(); i += 255) {
+        const size_t n = std::min<size_t>(255, vtuDados.size() - i);
+        vtuBloco[0] = static_cast<GifByteType>(n);
+        std::memcpy(vtuBloco + 1, vtuDados.data() + i, n);
+        if ((i == 0 ? EGifPutCode(pGif, 4, vtuBloco) : EGifPutCodeNext(pGif, vtuBloco)) != GIF_OK)
+            return false;
+    }
+    return EGifPutCodeNext(pGif, nullptr) == GIF_OK;
 }
 
 }  // namespace
@@ -121,7 +287,6 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
         return nullptr;
     }
     Descarrega(*pGrv);
-    pGrv->vtuLinha.resize(kGRV_Largura);
     return pGrv;
 }
 
@@ -130,27 +295,45 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     FechaEsperando(g, iDifInst);
 
     // The first image is the whole screen; then only what changed. A frame that changed
-    // nothing still has its image, one pixel as it was.
+    // nothing still has its image: one pixel, transparent.
     int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
     const bool bPrimeira = g.vtuMostrada.empty();
+    bool bMudou = true;
     if (bPrimeira) {
-        g.vtuMostrada.assign(pTela, pTela + kPixels);
+        g.vtuMostrada.assign(kPixels, 0);
     } else if (!Retangulo(pTela, g.vtuMostrada.data(), x0, y0, x1, y1)) {
         x0 = x1 = y0 = y1 = 0;
+        bMudou = false;
     }
-    const int iLarg = x1 - x0 + 1;
+    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
 
+    // The changed pixels in rectangle order, and the colours they use.
+    g.vtMudancas.clear();
+    uint32_t uUsadas = 0;
+    if (!bPrimeira && bMudou) {
+        for (int y = y0; y <= y1; ++y) {
+            const uint8_t* pN = pTela + y * kGRV_Largura;
+            uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
+            const uint32_t ixLinha = static_cast<uint32_t>(y - y0) * iLarg;
+            int x = x0;
+            while (x <= x1) {
+                if (x + 8 <= x1 + 1 && Le8(pN + x) == Le8(pV + x)) {
+                    x += 8;
+                    continue;
+                }
+                if (pN[x] != pV[x]) {
+                    const uint8_t u = pN[x] & 15;
+                    g.vtMudancas.push_back({ixLinha + static_cast<uint32_t>(x - x0), u});
+                    uUsadas |= 1u << u;
+                    pV[x] = u;
+                }
+                ++x;
+            }
+        }
+    }
     // The transparent number: the lowest the changed pixels leave unused, if one is.
     int iTransp = -1;
     if (!bPrimeira) {
-        uint32_t uUsadas = 0;
-        for (int y = y0; y <= y1; ++y) {
-            const uint8_t* pN = pTela + y * kGRV_Largura + x0;
-            const uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura + x0;
-            for (int x = 0; x < iLarg; ++x) {
-                if (pN[x] != pV[x]) uUsadas |= 1u << (pN[x] & 15);
-            }
-        }
         for (int c = 0; c < 16; ++c) {
             if (!(uUsadas & (1u << c))) {
                 iTransp = c;
@@ -159,6 +342,29 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
         }
     }
 
+    g.vtuDados.clear();
+    g.tLzw.Inicia(iTransp, &g.vtuDados);
+    if (iTransp >= 0) {
+        uint32_t ixProx = 0;
+        for (const MUDANCA& m : g.vtMudancas) {
+            g.tLzw.Corrida(m.ix - ixProx);
+            g.tLzw.Pixel(m.u);
+            ixProx = m.ix + 1;
+        }
+        g.tLzw.Corrida(static_cast<uint32_t>(iLarg) * iAlt - ixProx);
+    } else {
+        // The first image, or one whose changes use all 16 colours: every pixel as it is.
+        for (int y = y0; y <= y1; ++y) {
+            const uint8_t* pN = pTela + y * kGRV_Largura;
+            uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
+            for (int x = x0; x <= x1; ++x) {
+                pV[x] = pN[x] & 15;
+                g.tLzw.Pixel(pV[x]);
+            }
+        }
+    }
+    g.tLzw.Fim();
+
     // Control block: not disposed (1), the delay patched later.
     GifByteType vtuControle[4] = {static_cast<GifByteType>(1 << 2 | (iTransp >= 0 ? 1 : 0)), 0, 0,
                                   static_cast<GifByteType>(iTransp >= 0 ? iTransp : 0)};
@@ -166,18 +372,8 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     bool bOk = EGifPutExtension(g.pGif, GRAPHICS_EXT_FUNC_CODE, 4, vtuControle) == GIF_OK;
     // Introducer, label and size come before the flags; the delay follows them.
     g.ixAtraso = ixControle + 4;
-    bOk = bOk && EGifPutImageDesc(g.pGif, x0, y0, iLarg, y1 - y0 + 1, false, nullptr) == GIF_OK;
-    for (int y = y0; bOk && y <= y1; ++y) {
-        const uint8_t* pN = pTela + y * kGRV_Largura + x0;
-        uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura + x0;
-        uint8_t* pL = g.vtuLinha.data();
-        for (int x = 0; x < iLarg; ++x) {
-            const uint8_t u = pN[x] & 15;
-            pL[x] = iTransp >= 0 && u == pV[x] ? static_cast<uint8_t>(iTransp) : u;
-            pV[x] = u;
-        }
-        bOk = EGifPutLine(g.pGif, pL, iLarg) == GIF_OK;
-    }
+    bOk = bOk && EGifPutImageDesc(g.pGif, x0, y0, iLarg, iAlt, false, nullptr) == GIF_OK &&
+          EscreveDados(g.pGif, g.vtuDados);
     if (!bOk && !g.bErro) {
         g.bErro = true;
         g.iErrno = ENOMEM;

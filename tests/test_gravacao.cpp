@@ -86,6 +86,11 @@ TEST_F(Gravacao, ImagesHoldTheChangedRectangleAndComposeToTheScreens) {
         t[(l >> 20) % (W * H)] = static_cast<uint8_t>((l >> 50) % 3);
     }
     vt.push_back(t);
+    for (int n = 0; n < 60000; ++n) {  // enough codes to fill the table several times over
+        l = l * 6364136223846793005ULL + 1442695040888963407ULL;
+        t[(l >> 20) % (W * H)] = static_cast<uint8_t>((l >> 50) % 3);
+    }
+    vt.push_back(t);
     // The diagonal once more, each pixel to the next colour: all 16 change, none is free.
     for (int c = 0; c < 16; ++c) t[(400 + c) * W + 600 + c] = static_cast<uint8_t>((c + 1) % 16);
     vt.push_back(t);
@@ -118,8 +123,8 @@ TEST_F(Gravacao, ImagesHoldTheChangedRectangleAndComposeToTheScreens) {
     }
     // The first image has no transparency; later ones take the lowest number the changed
     // pixels do not use: 0 for colours 4 and 1 (and for the unchanged pixel of image 3), 15
-    // for colours 0..14, 0 for 7, 3 for 0, 1 and 2, none for all 16.
-    const int kTransp[] = {-1, 0, 0, 15, 0, 3, -1};
+    // for colours 0..14, 0 for 7, 3 for 0, 1 and 2 (twice), none for all 16.
+    const int kTransp[] = {-1, 0, 0, 15, 0, 3, 3, -1};
     for (size_t i = 0; i < std::size(kTransp); ++i)
         EXPECT_EQ(f.vtImagens[i].iTransp, kTransp[i]) << "image " << i + 1;
 }
