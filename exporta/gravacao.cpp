@@ -21,6 +21,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graph/platform/backend.h"
 
 namespace {
@@ -154,18 +158,6 @@ class LZW {
     uint16_t vtiCorrida_[4097] = {};
 };
 
-// A changed pixel: its place in the image's rectangle, row by row, and its colour.
-struct MUDANCA {
-    uint32_t ix;
-    uint8_t u;
-};
-
-uint64_t Le8(const uint8_t* p) {
-    uint64_t l;
-    std::memcpy(&l, p, 8);
-    return l;
-}
-
 }  // namespace
 
 struct GRAVACAO {
@@ -178,9 +170,9 @@ struct GRAVACAO {
     int32_t lRestoMs = 0;            // milliseconds carried below a hundredth
     bool bErro = false;              // a write failed
     int iErrno = 0;
-    std::vector<uint8_t> vtuMostrada;  // the picture the images so far compose
-    std::vector<MUDANCA> vtMudancas;
-    std::vector<uint8_t> vtuDados;  // the compressed data of one image
+    std::vector<uint8_t> vtuMostrada;    // the picture the images so far compose
+    std::vector<uint32_t> vtixMudancas;  // changed pixels: screen offsets, then image offsets
+    std::vector<uint8_t> vtuDados;       // the compressed data of one image
     LZW tLzw;
 };
 
@@ -213,29 +205,31 @@ void FechaEsperando(GRAVACAO& g, int16_t iDifInst) {
     Descarrega(g);
 }
 
-// The changed rectangle, inclusive; false when nothing changed. Whole rows are compared first,
-// then the changed ones from both ends, eight bytes at a time.
-bool Retangulo(const uint8_t* pNova, const uint8_t* pVelha, int& x0, int& y0, int& x1, int& y1) {
-    y0 = -1;
-    x0 = kGRV_Largura;
-    x1 = -1;
-    for (int y = 0; y < kGRV_Altura; ++y) {
-        const uint8_t* pN = pNova + y * kGRV_Largura;
-        const uint8_t* pV = pVelha + y * kGRV_Largura;
-        if (std::memcmp(pN, pV, kGRV_Largura) == 0) continue;
-        if (y0 < 0) y0 = y;
-        y1 = y;
-        int a = 0;
-        while (a + 8 <= x0 && Le8(pN + a) == Le8(pV + a)) a += 8;
-        while (a < x0 && pN[a] == pV[a]) ++a;
-        int b = kGRV_Largura;  // one past
-        while (b - 8 > x1 + 1 && Le8(pN + b - 8) == Le8(pV + b - 8)) b -= 8;
-        while (b - 1 > x1 && pN[b - 1] == pV[b - 1]) --b;
-        x0 = std::min(x0, a);
-        x1 = std::max(x1, b - 1);
+// Every changed pixel, row by row, as its offset on the screen. Sixteen bytes are compared at
+// a time: nearly all of the screen is the same as before.
+void Mudancas(const uint8_t* pNova, const uint8_t* pVelha, std::vector<uint32_t>& vtix) {
+    vtix.clear();
+#if defined(__SSE2__)
+    for (uint32_t ix = 0; ix < kPixels; ix += 32) {
+        const __m128i* pN = reinterpret_cast<const __m128i*>(pNova + ix);
+        const __m128i* pV = reinterpret_cast<const __m128i*>(pVelha + ix);
+        const uint32_t uIguais =
+            static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN), _mm_loadu_si128(pV)))) |
+            static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN + 1), _mm_loadu_si128(pV + 1))))
+                << 16;
+        for (uint32_t d = ~uIguais; d != 0; d &= d - 1) {
+            vtix.push_back(ix + static_cast<uint32_t>(__builtin_ctz(d)));
+        }
     }
-    return y0 >= 0;
+#else
+    for (uint32_t ix = 0; ix < kPixels; ++ix) {
+        if (pNova[ix] != pVelha[ix]) vtix.push_back(ix);
+    }
+#endif
 }
+static_assert(kPixels % 32 == 0);
 
 // Hands the compressed data to giflib in blocks of at most 255 bytes, each led by its length.
 bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
@@ -298,38 +292,34 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     // nothing still has its image: one pixel, transparent.
     int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
     const bool bPrimeira = g.vtuMostrada.empty();
-    bool bMudou = true;
+    std::vector<uint32_t>& vtix = g.vtixMudancas;
+    uint32_t uUsadas = 0;  // colours of the changed pixels
     if (bPrimeira) {
         g.vtuMostrada.assign(kPixels, 0);
-    } else if (!Retangulo(pTela, g.vtuMostrada.data(), x0, y0, x1, y1)) {
-        x0 = x1 = y0 = y1 = 0;
-        bMudou = false;
-    }
-    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
-
-    // The changed pixels in rectangle order, and the colours they use.
-    g.vtMudancas.clear();
-    uint32_t uUsadas = 0;
-    if (!bPrimeira && bMudou) {
-        for (int y = y0; y <= y1; ++y) {
-            const uint8_t* pN = pTela + y * kGRV_Largura;
-            uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
-            const uint32_t ixLinha = static_cast<uint32_t>(y - y0) * iLarg;
-            int x = x0;
-            while (x <= x1) {
-                if (x + 8 <= x1 + 1 && Le8(pN + x) == Le8(pV + x)) {
-                    x += 8;
-                    continue;
-                }
-                if (pN[x] != pV[x]) {
-                    const uint8_t u = pN[x] & 15;
-                    g.vtMudancas.push_back({ixLinha + static_cast<uint32_t>(x - x0), u});
-                    uUsadas |= 1u << u;
-                    pV[x] = u;
-                }
-                ++x;
+        vtix.clear();
+    } else {
+        Mudancas(pTela, g.vtuMostrada.data(), vtix);
+        if (vtix.empty()) {
+            x0 = x1 = y0 = y1 = 0;
+        } else {
+            y0 = static_cast<int>(vtix.front() / kGRV_Largura);
+            y1 = static_cast<int>(vtix.back() / kGRV_Largura);
+            x0 = kGRV_Largura - 1;
+            x1 = 0;
+            for (uint32_t ix : vtix) {
+                const int x = static_cast<int>(ix % kGRV_Largura);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
             }
         }
+    }
+    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
+    for (uint32_t& ix : vtix) {
+        const uint8_t u = pTela[ix] & 15;
+        uUsadas |= 1u << u;
+        g.vtuMostrada[ix] = u;
+        ix = static_cast<uint32_t>(static_cast<int>(ix / kGRV_Largura) - y0) * iLarg +
+             static_cast<uint32_t>(static_cast<int>(ix % kGRV_Largura) - x0);
     }
     // The transparent number: the lowest the changed pixels leave unused, if one is.
     int iTransp = -1;
@@ -345,11 +335,14 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     g.vtuDados.clear();
     g.tLzw.Inicia(iTransp, &g.vtuDados);
     if (iTransp >= 0) {
+        // The changed pixels' colours are on the picture now, at their image offsets.
         uint32_t ixProx = 0;
-        for (const MUDANCA& m : g.vtMudancas) {
-            g.tLzw.Corrida(m.ix - ixProx);
-            g.tLzw.Pixel(m.u);
-            ixProx = m.ix + 1;
+        for (uint32_t ix : vtix) {
+            g.tLzw.Corrida(ix - ixProx);
+            const uint32_t y = ix / static_cast<uint32_t>(iLarg),
+                           x = ix % static_cast<uint32_t>(iLarg);
+            g.tLzw.Pixel(g.vtuMostrada[(y0 + y) * kGRV_Largura + x0 + x]);
+            ixProx = ix + 1;
         }
         g.tLzw.Corrida(static_cast<uint32_t>(iLarg) * iAlt - ixProx);
     } else {
