@@ -256,6 +256,14 @@ TEST(GravacaoDaRodada, BadPathIsAUsageErrorBeforeTheRun) {
     EXPECT_EQ(r.iStatus, 2);
     EXPECT_EQ(r.sErro, "susp: nada/g.gif: No such file or directory\n");
     EXPECT_EQ(r.Quadros(), 0u);
+
+    // A batch run has no screen to record.
+    const std::string sCmd = "cd '" + d.Caminho().string() +
+                             "' && '" SUSP_BINARIO
+                             "' --batch --frames 3 --record g.gif >/dev/null 2>&1";
+    const int iSis = std::system(sCmd.c_str());
+    EXPECT_EQ(WIFEXITED(iSis) ? WEXITSTATUS(iSis) : -1, 2);
+    EXPECT_FALSE(std::filesystem::exists(d.Caminho() / "g.gif"));
 }
 
 }  // namespace
