@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/compara.h"
 #include "analise/figuras.h"
 #include "exporta/exporta.h"
 #include "exporta/gravacao.h"
@@ -26,6 +27,7 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
+    {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
     {nullptr, nullptr, nullptr},
 };

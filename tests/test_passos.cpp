@@ -161,7 +161,9 @@ TEST_F(Passos, GroundAdvanceScrollsWholeColumnsAndDropsTheRemainder) {
         for (int k = 0; k < q; ++k) {
             EXPECT_EQ(pvtiChao[(c.iHead + k) % 640], 222) << "new element " << k;
         }
-        if (q < 639) EXPECT_EQ(pvtiChao[(c.iHead + q) % 640], 250) << "first old element";
+        if (q < 639) {
+            EXPECT_EQ(pvtiChao[(c.iHead + q) % 640], 250) << "first old element";
+        }
     }
 }
 
