@@ -249,13 +249,21 @@ TEST(GravacaoDaRodada, DelaysFollowTheTraceAndTheBytesRepeat) {
     EXPECT_EQ(cenario::LeArquivo(d.Caminho() / "a.gif"), cenario::LeArquivo(d.Caminho() / "b.gif"));
 }
 
-TEST(GravacaoDaRodada, BadPathIsAUsageErrorBeforeTheRun) {
+TEST(GravacaoDaRodada, BadPathsAndFailedWrites) {
     Diretorio d;
     d.ComSprites();
     const Rodada r = Roda(d, kRoteiro, {"--record", "nada/g.gif"});
     EXPECT_EQ(r.iStatus, 2);
     EXPECT_EQ(r.sErro, "susp: nada/g.gif: No such file or directory\n");
     EXPECT_EQ(r.Quadros(), 0u);
+
+    // A write that fails ends the run with status 1 and says why.
+    if (std::filesystem::exists("/dev/full")) {
+        const Rodada rCheio = Roda(d, kRoteiro, {"--frames", "5", "--record", "/dev/full"});
+        EXPECT_EQ(rCheio.iStatus, 1);
+        EXPECT_EQ(rCheio.sErro, "susp: /dev/full: No space left on device\n");
+        EXPECT_EQ(rCheio.Quadros(), 5u);
+    }
 
     // A batch run has no screen to record.
     const std::string sCmd = "cd '" + d.Caminho().string() +
