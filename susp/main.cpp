@@ -8,6 +8,8 @@
 #include "analise/ajuste.h"
 #include "analise/compara.h"
 #include "analise/figuras.h"
+#include "exporta/exporta.h"
+#include "exporta/gravacao.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
 #include "sfuzzy/sfuzzy.h"
@@ -28,6 +30,7 @@ struct SUBCOMANDO {
 const SUBCOMANDO vtSubcomandos[] = {
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
+    {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
     {nullptr, nullptr, nullptr},
 };
 
@@ -44,7 +47,8 @@ void Uso(FILE* pArq) {
         "  --report ARQ.json  ao final, os indices de conforto e curso da rodada\n"
         "  --frames N         encerra logo apos a linha do quadro N\n"
         "  --screenshot ARQ   ao final, a tela como PNG 640 x 480\n"
-        "  --text ARQ         ao final, as 30 linhas do console\n",
+        "  --text ARQ         ao final, as 30 linhas do console\n"
+        "  --record ARQ.gif   grava a rodada como GIF animado, uma imagem por quadro\n",
         pArq);
     fputs(pvtcOPC_UsoMotor, pArq);
     fputs("  --help, --version  mostra e sai\n", pArq);
@@ -65,6 +69,7 @@ struct OPCOES {
     const char* pvtcRelatorio = nullptr;
     const char* pvtcTela = nullptr;
     const char* pvtcTexto = nullptr;
+    const char* pvtcGravacao = nullptr;
     int32_t lQuadros = 0;
     OPCOESMOTOR tMotor;
 };
@@ -100,6 +105,8 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
             o.pvtcTela = argv[++i];
         } else if (std::strcmp(a, "--text") == 0 && bTemValor) {
             o.pvtcTexto = argv[++i];
+        } else if (std::strcmp(a, "--record") == 0 && bTemValor) {
+            o.pvtcGravacao = argv[++i];
         } else if (std::strcmp(a, "--frames") == 0 && bTemValor &&
                    OPC_LeInteiro(argv[i + 1], 1, INT32_MAX, l) && argv[i + 1][0] != '+') {
             o.lQuadros = static_cast<int32_t>(l);
@@ -116,7 +123,7 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
         Uso(stderr);
         return 2;
     }
-    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto)) {
+    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao)) {
         fputs("susp: --batch nao tem tela, console nem teclas\n", stderr);
         Uso(stderr);
         return 2;
@@ -191,7 +198,12 @@ int RodaLote(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
     return iStatus;
 }
 
-int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
+// The recording takes the screen as each frame left it.
+void GravaQuadro(void* pCtx, const AMOSTRA& a) {
+    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_Tela(), a.iDifInst);
+}
+
+int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio, GRAVACAO* pGravacao) {
     CONFIGMOTOR tConfig;
     int16_t vtiTabela[5][5];
     if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
@@ -217,6 +229,7 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
     tAnima.bConvencional = tConfig.bConvencional;
     ACUMFIGURAS tAcum;
     if (pRelatorio) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, &tAcum};
+    if (pGravacao) tAnima.vtObservadores[1] = OBSERVADOR{GravaQuadro, pGravacao};
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -258,9 +271,21 @@ int main(int argc, char** argv) {
         if (pTraco) std::fclose(pTraco);
         return 2;
     }
+    GRAVACAO* pGravacao = nullptr;
+    if (o.pvtcGravacao && !(pGravacao = GRV_Abre(o.pvtcGravacao))) {
+        fprintf(stderr, "susp: %s: %s\n", o.pvtcGravacao, std::strerror(errno));
+        if (pTraco) std::fclose(pTraco);
+        if (pRelatorio) std::fclose(pRelatorio);
+        return 2;
+    }
 
-    int iStatus = o.bLote ? RodaLote(o, pTraco, pRelatorio) : RodaDemo(o, pTraco, pRelatorio);
+    int iStatus =
+        o.bLote ? RodaLote(o, pTraco, pRelatorio) : RodaDemo(o, pTraco, pRelatorio, pGravacao);
     if (FechaSaida(pTraco, o.pvtcTraco) != 0) iStatus = 1;
     if (FechaSaida(pRelatorio, o.pvtcRelatorio) != 0) iStatus = 1;
+    if (pGravacao && GRV_Fecha(pGravacao) != 0) {
+        fprintf(stderr, "susp: %s: %s\n", o.pvtcGravacao, std::strerror(errno));
+        iStatus = 1;
+    }
     return iStatus;
 }
