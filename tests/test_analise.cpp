@@ -781,3 +781,27 @@ TEST(CompareAjuda, NamesEveryOptionAndFigure) {
 }
 
 }  // namespace
+
+namespace {
+
+// --report is written whole when the run ends: a run that cannot start leaves no file, and an
+// output that cannot be written stops the run before it starts.
+TEST(Relatorio, WrittenOnlyWhenTheRunEnds) {
+    Diretorio v;  // no sprites
+    for (const char* pvtcModo : {"--batch", "--headless"}) {
+        const Saida s = Executa(v, std::string(pvtcModo) + " --frames 10 --report r.json");
+        EXPECT_EQ(s.iStatus, 1) << pvtcModo;
+        EXPECT_FALSE(fs::exists(v.Caminho() / "r.json")) << pvtcModo;
+    }
+    Diretorio d;
+    d.ComSprites();
+    const Saida s = Executa(d, "--batch --frames 10 --report nao/existe.json");
+    EXPECT_EQ(s.iStatus, 2);
+    EXPECT_NE(s.sErro.find("susp: nao/existe.json: No such file or directory"), std::string::npos)
+        << s.sErro;
+    const Saida r = Executa(d, "--batch --frames 10 --report r.json");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(LeJson(d.Caminho() / "r.json")["frames"].Num(), 10);
+}
+
+}  // namespace
