@@ -655,7 +655,9 @@ TEST_F(CompareTabela, SeedsMeanAndSpread) {
     for (const auto& [sChave, tValor] : ju["configs"].vtItens[0]["mean"].vtCampos) {
         const Json& x = j["configs"].vtItens[0]["per_seed"].vtItens[2]["figures"][sChave];
         EXPECT_EQ(tValor.iTipo, x.iTipo) << sChave;
-        if (x.iTipo == Json::kNumero) EXPECT_EQ(tValor.Num(), x.Num()) << sChave;
+        if (x.iTipo == Json::kNumero) {
+            EXPECT_EQ(tValor.Num(), x.Num()) << sChave;
+        }
     }
 
     // The CSV holds the same numbers: a row per config, the means, then the spreads.
