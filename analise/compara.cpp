@@ -1,9 +1,6 @@
 // `susp compare`: every config over the same grounds, the figures side by side.
 #include "analise/compara.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,6 +12,7 @@
 
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
+#include "analise/saida.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
@@ -447,46 +445,22 @@ bool LeSementes(const char* pvtc, uint32_t& uIni, uint32_t& uFim) {
     return true;
 }
 
-// An output must be writable before the work starts, and nothing is created until the work is
-// done: an existing file must be writable, a new one needs a writable folder.
-bool PodeEscrever(const char* pvtcArq) {
-    struct stat st;
-    int iErro = 0;
-    if (stat(pvtcArq, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            iErro = EISDIR;
-        } else if (access(pvtcArq, W_OK) != 0) {
-            iErro = errno;
-        }
-    } else if (errno != ENOENT) {
-        iErro = errno;
-    } else {
-        std::string sPasta(pvtcArq);
-        const size_t iBarra = sPasta.find_last_of('/');
-        sPasta = iBarra == std::string::npos ? "." : sPasta.substr(0, iBarra == 0 ? 1 : iBarra);
-        if (access(sPasta.c_str(), W_OK | X_OK) != 0) iErro = errno;
-    }
-    if (iErro == 0) return true;
-    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
-    return false;
+// The three outputs over one signature for SAI_Grava.
+struct SAIDA {
+    const CMP_PEDIDO* pPedido;
+    const CMP_RESULTADO* pRes;
+    int (*pfn)(FILE*, const CMP_PEDIDO&, const CMP_RESULTADO&);
+};
+
+int EscreveSaida(FILE* pArq, const void* pCtx) {
+    const SAIDA& s = *static_cast<const SAIDA*>(pCtx);
+    return s.pfn(pArq, *s.pPedido, *s.pRes);
 }
 
-// Writes one output whole; a file that could not be written completely is removed.
 int Grava(const char* pvtcArq, int (*pfn)(FILE*, const CMP_PEDIDO&, const CMP_RESULTADO&),
           const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
-    FILE* pArq = std::fopen(pvtcArq, "w");
-    if (!pArq) {
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
-        return 1;
-    }
-    const int iEscrita = pfn(pArq, p, r);
-    const int iErro = errno;
-    if (std::fclose(pArq) != 0 || iEscrita != 0) {
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iEscrita ? iErro : errno));
-        std::remove(pvtcArq);
-        return 1;
-    }
-    return 0;
+    const SAIDA s{&p, &r, pfn};
+    return SAI_Grava(pvtcArq, EscreveSaida, &s);
 }
 
 // The wheel sprites, looked up as every run looks for them.
@@ -584,7 +558,9 @@ int CMP_Comando(int argc, char** argv) {
         }
         tPedido.vtConfigs.push_back(c);
     }
-    if ((pvtcCsv && !PodeEscrever(pvtcCsv)) || (pvtcJson && !PodeEscrever(pvtcJson))) return 2;
+    if ((pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson))) {
+        return 2;
+    }
 
     RODAS tRodas;
     if (!CarregaRodas(tRodas)) return 1;

@@ -8,6 +8,7 @@
 #include "analise/ajuste.h"
 #include "analise/compara.h"
 #include "analise/figuras.h"
+#include "analise/saida.h"
 #include "exporta/exporta.h"
 #include "exporta/gravacao.h"
 #include "graph/graph.h"
@@ -156,6 +157,10 @@ void AcumulaFiguras(void* pCtx, const AMOSTRA& a) {
     FIG_Acumula(*static_cast<ACUMFIGURAS*>(pCtx), a);
 }
 
+int EscreveRelatorio(FILE* pArq, const void* pAcum) {
+    return FIG_EscreveRelatorio(pArq, *static_cast<const ACUMFIGURAS*>(pAcum));
+}
+
 // The start of the run as the engine options ask: the rules file's table and ground parameters,
 // unless --ground gives these. 0, or 2 when the file cannot be loaded.
 int PreparaInicio(const OPCOESMOTOR& tMotor, CONFIGMOTOR& tConfig, int16_t vtiTabela[5][5]) {
@@ -174,7 +179,8 @@ int PreparaInicio(const OPCOESMOTOR& tMotor, CONFIGMOTOR& tConfig, int16_t vtiTa
 }
 
 // The simulation alone: every frame computed, nothing drawn, no platform session.
-int RodaLote(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
+// The figures of the run go to pAcum when it is not null.
+int RodaLote(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum) {
     CONFIGMOTOR tConfig;
     int16_t vtiTabela[5][5];
     if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
@@ -184,13 +190,10 @@ int RodaLote(const OPCOES& o, FILE* pTraco, FILE* pRelatorio) {
     if (!pRoda0 || !pRoda1) {
         iStatus = 1;
     } else {
-        ACUMFIGURAS tAcum;
-        const OBSERVADOR tObs{AcumulaFiguras, &tAcum};
+        const OBSERVADOR tObs = pAcum ? OBSERVADOR{AcumulaFiguras, pAcum} : OBSERVADOR{};
         if (MOT_Simula(tConfig, vtiTabela, RODAS{pRoda0, pRoda1}, o.lQuadros, pTraco, tObs) != 0) {
             fputs("Faltou memoria gerando chao.\r\n", stderr);
             iStatus = 1;
-        } else if (pRelatorio) {
-            FIG_EscreveRelatorio(pRelatorio, tAcum);
         }
     }
     GRF_LiberaBMP(pRoda0);
@@ -203,7 +206,7 @@ void GravaQuadro(void* pCtx, const AMOSTRA& a) {
     GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_Tela(), a.iDifInst);
 }
 
-int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio, GRAVACAO* pGravacao) {
+int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
     CONFIGMOTOR tConfig;
     int16_t vtiTabela[5][5];
     if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
@@ -227,8 +230,7 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio, GRAVACAO* pGravaca
     tAnima.iDivVel = tConfig.iDivVel;
     tAnima.bPlano = tConfig.bPlano;
     tAnima.bConvencional = tConfig.bConvencional;
-    ACUMFIGURAS tAcum;
-    if (pRelatorio) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, &tAcum};
+    if (pAcum) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, pAcum};
     if (pGravacao) tAnima.vtObservadores[1] = OBSERVADOR{GravaQuadro, pGravacao};
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
@@ -243,7 +245,6 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, FILE* pRelatorio, GRAVACAO* pGravaca
     if (o.pvtcTela && PLT_SalvaTela(o.pvtcTela) != 0) iStatus = 1;
     if (o.pvtcTexto && PLT_SalvaTexto(o.pvtcTexto) != 0) iStatus = 1;
     closegraph();
-    if (pRelatorio && iStatus == 0) FIG_EscreveRelatorio(pRelatorio, tAcum);
     return iStatus;
 }
 
@@ -264,27 +265,26 @@ int main(int argc, char** argv) {
     OPCOES o;
     if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
 
+    // The report is written whole when the run ends; a run that fails leaves none.
+    if (o.pvtcRelatorio && !SAI_PodeEscrever(o.pvtcRelatorio)) return 2;
     FILE* pTraco = nullptr;
-    FILE* pRelatorio = nullptr;
     if (o.pvtcTraco && !(pTraco = AbreSaida(o.pvtcTraco))) return 2;
-    if (o.pvtcRelatorio && !(pRelatorio = AbreSaida(o.pvtcRelatorio))) {
-        if (pTraco) std::fclose(pTraco);
-        return 2;
-    }
     GRAVACAO* pGravacao = nullptr;
     if (o.pvtcGravacao && !(pGravacao = GRV_Abre(o.pvtcGravacao))) {
         fprintf(stderr, "susp: %s: %s\n", o.pvtcGravacao, std::strerror(errno));
         if (pTraco) std::fclose(pTraco);
-        if (pRelatorio) std::fclose(pRelatorio);
         return 2;
     }
 
-    int iStatus =
-        o.bLote ? RodaLote(o, pTraco, pRelatorio) : RodaDemo(o, pTraco, pRelatorio, pGravacao);
+    ACUMFIGURAS tAcum;
+    ACUMFIGURAS* pAcum = o.pvtcRelatorio ? &tAcum : nullptr;
+    int iStatus = o.bLote ? RodaLote(o, pTraco, pAcum) : RodaDemo(o, pTraco, pAcum, pGravacao);
     if (FechaSaida(pTraco, o.pvtcTraco) != 0) iStatus = 1;
-    if (FechaSaida(pRelatorio, o.pvtcRelatorio) != 0) iStatus = 1;
     if (pGravacao && GRV_Fecha(pGravacao) != 0) {
         fprintf(stderr, "susp: %s: %s\n", o.pvtcGravacao, std::strerror(errno));
+        iStatus = 1;
+    }
+    if (pAcum && iStatus == 0 && SAI_Grava(o.pvtcRelatorio, EscreveRelatorio, pAcum) != 0) {
         iStatus = 1;
     }
     return iStatus;

@@ -655,7 +655,9 @@ TEST_F(CompareTabela, SeedsMeanAndSpread) {
     for (const auto& [sChave, tValor] : ju["configs"].vtItens[0]["mean"].vtCampos) {
         const Json& x = j["configs"].vtItens[0]["per_seed"].vtItens[2]["figures"][sChave];
         EXPECT_EQ(tValor.iTipo, x.iTipo) << sChave;
-        EXPECT_EQ(tValor.Num() == x.Num() || std::isnan(x.Num()), true) << sChave;
+        if (x.iTipo == Json::kNumero) {
+            EXPECT_EQ(tValor.Num(), x.Num()) << sChave;
+        }
     }
 
     // The CSV holds the same numbers: a row per config, the means, then the spreads.
@@ -741,10 +743,14 @@ TEST_F(CompareTabela, Errors) {
     // Usage errors show the usage.
     EXPECT_NE(Executa(d_, "compare --bogus default").sErro.find("Uso: susp compare"),
               std::string::npos);
+    // A refused command leaves an existing output as it was.
+    EscreveArquivo(d_.Caminho() / "velho.json", "antes\n");
+    EXPECT_EQ(Executa(d_, "compare --json velho.json default nada.regras").iStatus, 2);
+    EXPECT_EQ(LeArquivo(d_.Caminho() / "velho.json"), "antes\n");
     // An existing output that cannot be written is refused before the work, and kept as it was.
     EscreveArquivo(d_.Caminho() / "fixo.csv", "antes\n");
     fs::permissions(d_.Caminho() / "fixo.csv", fs::perms::owner_read);
-    if (Executa(d_, "compare --help").iStatus == 0 && getuid() != 0) {
+    if (getuid() != 0) {  // root writes anyway
         const Saida s = Executa(d_, "compare --csv fixo.csv default");
         EXPECT_EQ(s.iStatus, 2);
         EXPECT_NE(s.sErro.find("susp: fixo.csv: Permission denied"), std::string::npos) << s.sErro;
@@ -778,6 +784,30 @@ TEST(CompareAjuda, NamesEveryOptionAndFigure) {
     const Saida u = Executa(d, "comparar default");
     EXPECT_EQ(u.iStatus, 2);
     EXPECT_NE(u.sErro.find("subcomando desconhecido: comparar"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// --report is written whole when the run ends: a run that cannot start leaves no file, and an
+// output that cannot be written stops the run before it starts.
+TEST(Relatorio, WrittenOnlyWhenTheRunEnds) {
+    Diretorio v;  // no sprites
+    for (const char* pvtcModo : {"--batch", "--headless"}) {
+        const Saida s = Executa(v, std::string(pvtcModo) + " --frames 10 --report r.json");
+        EXPECT_EQ(s.iStatus, 1) << pvtcModo;
+        EXPECT_FALSE(fs::exists(v.Caminho() / "r.json")) << pvtcModo;
+    }
+    Diretorio d;
+    d.ComSprites();
+    const Saida s = Executa(d, "--batch --frames 10 --report nao/existe.json");
+    EXPECT_EQ(s.iStatus, 2);
+    EXPECT_NE(s.sErro.find("susp: nao/existe.json: No such file or directory"), std::string::npos)
+        << s.sErro;
+    const Saida r = Executa(d, "--batch --frames 10 --report r.json");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(LeJson(d.Caminho() / "r.json")["frames"].Num(), 10);
 }
 
 }  // namespace
