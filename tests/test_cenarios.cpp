@@ -231,11 +231,33 @@ TEST(Cenario, GroundParameterPrompts) {
 TEST(Cenario, EmptyLineCancels) {
     Diretorio d;
     d.ComSprites();
-    const Rodada r = Roda(d, "0 a\n");
+    const Rodada r = Roda(d, "0 a\\n\n");
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     EXPECT_EQ(r.Linha(1), "Alterar regra (acel,pos,val):");
     EXPECT_EQ(r.Linha(2), "Cancelado.");
     EXPECT_EQ(r.Quadros(), 1u);
+}
+
+TEST(Cenario, ALineEndedByTheEndOfTheScriptStaysOnItsRow) {
+    // No line end was typed, so none is echoed: the next output follows the typed text.
+    Diretorio d;
+    d.ComSprites();
+    const struct {
+        const char* pvtcRoteiro;
+        const char* pvtcLinha1;
+    } kCasos[] = {
+        {"0 a\n", "Alterar regra (acel,pos,val): Cancelado."},
+        {"0 axyz\n", "Alterar regra (acel,pos,val): xyzErro mudando regras."},
+        {"0 lx\n",
+         "Nome do arquivo a carregar: xErro lendo arquivo 'x': No such file or directory"},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.pvtcRoteiro);
+        const Rodada r = Roda(d, c.pvtcRoteiro);
+        ASSERT_EQ(r.iStatus, 0) << r.sErro;
+        EXPECT_EQ(r.Linha(1), c.pvtcLinha1);
+        EXPECT_EQ(r.Quadros(), 1u);
+    }
 }
 
 TEST(Cenario, LongLineLeavesItsRestForTheNextLineInput) {

@@ -640,27 +640,32 @@ std::string LeLinhaDoStdin() {
 }
 
 TEST_F(Plataforma, LineInputEchoesAndEndsAtEnter) {
+    // Only a typed line end moves the cursor on: a line ended by the end of the script leaves
+    // it after the text, where the next output follows.
     const struct {
         const char* pvtcNome;
         std::string vtcRoteiro, vtcLinha, vtcEco;
+        bool bLinhaSeguinte;
     } vtCasos[] = {
-        {"plain", "0 abc\\n\n", "abc\n", "abc"},
-        {"carriage return ends too", "0 xy\\r\n", "xy\n", "xy"},
-        {"whatever the ticks", "5 ab\n900 cd\\n\n", "abcd\n", "abcd"},
-        {"backspace", "0 ab\\x08c\\n\n", "ac\n", "ac"},
-        {"backspace on nothing", "0 \\x08\\x08x\\n\n", "x\n", "x"},
-        {"control byte kept", "0 a\\tb\\n\n", "a\tb\n", "a\tb"},
-        {"script over: what was typed", "0 ab\n", "ab\n", "ab"},
-        {"script over: empty line", "", "\n", ""},
+        {"plain", "0 abc\\n\n", "abc\n", "abc", true},
+        {"carriage return ends too", "0 xy\\r\n", "xy\n", "xy", true},
+        {"whatever the ticks", "5 ab\n900 cd\\n\n", "abcd\n", "abcd", true},
+        {"backspace", "0 ab\\x08c\\n\n", "ac\n", "ac", true},
+        {"backspace on nothing", "0 \\x08\\x08x\\n\n", "x\n", "x", true},
+        {"control byte kept", "0 a\\tb\\n\n", "a\tb\n", "a\tb", true},
+        {"script over: what was typed", "0 ab\n", "ab\n", "ab", false},
+        {"script over after a backspace", "0 abc\\x08\n", "ab\n", "ab", false},
+        {"script over: empty line", "", "\n", "", false},
     };
     for (const auto& c : vtCasos) {
         SCOPED_TRACE(c.pvtcNome);
         Liga(c.vtcRoteiro);
         EXPECT_EQ(LeLinhaDoStdin(), c.vtcLinha);
-        std::fputs("X", stdout);  // the line input leaves the cursor at column 1 of the next row
+        std::fputs("X", stdout);
+        const std::string vtcLinha1 = c.bLinhaSeguinte ? c.vtcEco : c.vtcEco + "X";
         EXPECT_EQ(std::string(PLT_LinhaConsole(1)),
-                  c.vtcEco + std::string(80 - c.vtcEco.size(), ' '));
-        EXPECT_EQ(Celula(1, 2), 'X');
+                  vtcLinha1 + std::string(80 - vtcLinha1.size(), ' '));
+        EXPECT_EQ(Celula(1, 2), c.bLinhaSeguinte ? 'X' : ' ');
         EXPECT_TRUE(PLT_FimPedido());
         Desliga();
     }
@@ -687,11 +692,17 @@ TEST_F(Plataforma, LongLineIsReadIn254CharacterPieces) {
     EXPECT_EQ(Celula(1, 5), 'X');
 }
 
-TEST_F(Plataforma, LineInputCapsALineAt4096Bytes) {
-    Liga("0 " + std::string(5000, 'a') + "\\n\n");
+TEST_F(Plataforma, ALongTypedLineLosesNoByte) {
+    // Every byte of a line far longer than any buffer reaches the reader, in order, and the
+    // next event is still a key.
+    std::string vtcLinha;
+    for (int i = 0; i < 100000; ++i) vtcLinha.push_back(static_cast<char>('a' + i % 26));
+    Liga("0 " + vtcLinha + "\\n\n0 q\n");
     std::string vtcTudo;
     while (vtcTudo.empty() || vtcTudo.back() != '\n') vtcTudo += LeLinhaDoStdin();
-    EXPECT_EQ(vtcTudo, std::string(4096, 'a') + "\n");
+    EXPECT_EQ(vtcTudo, vtcLinha + "\n");
+    EXPECT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'q');
 }
 
 TEST_F(Plataforma, BackspaceReturnsAcrossAWrap) {

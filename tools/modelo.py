@@ -682,8 +682,9 @@ class Model:
                     self.ev += 1
                     continue
                 else:
-                    # script exhausted: the line ends as if Enter had been typed
-                    self.con.putc(10)
+                    # script exhausted: the line ends here, but no line end was typed, so
+                    # none is echoed and the cursor stays after the text
+                    typed.append(10)
                     break
                 typed.append(b)
                 if b in (10, 13):

@@ -93,8 +93,8 @@ int ValorHex(char c) {
 
 // One script line, already without its line feed (and the carriage return before it).
 // vtcErro stays empty when the line is good (or ignored).
-void LeLinha(const std::string& vtcLin, int64_t lTiqueAnterior, std::vector<EVENTO>& vtSaida,
-             std::string& vtcErro) {
+void LeLinhaRoteiro(const std::string& vtcLin, int64_t lTiqueAnterior, std::vector<EVENTO>& vtSaida,
+                    std::string& vtcErro) {
     if (vtcLin.empty() || vtcLin[0] == '#') return;
     if (vtcLin.find_first_not_of(" \t") == std::string::npos) return;
     if (!Digito(vtcLin[0])) {
@@ -216,7 +216,7 @@ int PLT_CarregaRoteiro(const char* pvtcArq) {
             if (!vtcLin.empty() && vtcLin.back() == '\r') vtcLin.pop_back();
         }
         std::string vtcErro;
-        LeLinha(vtcLin, vtLidos.empty() ? 0 : vtLidos.back().lTique, vtLidos, vtcErro);
+        LeLinhaRoteiro(vtcLin, vtLidos.empty() ? 0 : vtLidos.back().lTique, vtLidos, vtcErro);
         if (!vtcErro.empty()) {
             std::fprintf(stderr, "%s:%d: %s\n", pvtcArq, iNumLinha, vtcErro.c_str());
             return 1;
