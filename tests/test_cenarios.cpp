@@ -148,6 +148,20 @@ TEST(Cenario, RunningFramesFollowTheTickClock) {
     EXPECT_TRUE(bSubiu);
 }
 
+TEST(Cenario, AFarEventWhilePausedIsReachedAtOnce) {
+    // Paused at tick 1 until tick 2000000000: the wait's last reading is that tick, so the
+    // frame released then reads tick 2000000001 and measures one tick from it.
+    Diretorio d;
+    d.ComSprites();
+    const Rodada r = Roda(d, "0 p\n1 p\n2000000000 p\n");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    ASSERT_EQ(r.Quadros(), 3u);
+    EXPECT_EQ(r.Inteiro(3, "time"), 1109850802);  // h = 2000000001 * 6553600 / 1193182
+    EXPECT_EQ(r.Inteiro(3, "millitm"), 360);
+    EXPECT_EQ(r.Inteiro(3, "iDifInst"), 60);  // from 300, the reading of tick 2000000000
+    EXPECT_EQ(r.Inteiro(2, "millitm"), 100);  // tick 2
+}
+
 TEST(Cenario, ConventionalModelShowsItsPanel) {
     Diretorio d;
     d.ComSprites();

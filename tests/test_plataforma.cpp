@@ -610,6 +610,54 @@ TEST_F(Plataforma, AnEventWithoutBytesKeepsTheRunGoingUntilItsTick) {
     EXPECT_TRUE(PLT_FimPedido());
 }
 
+TEST_F(Plataforma, PauseWaitJumpsTheClockToJustBeforeTheNextEvent) {
+    // Tick values worked out with exact integers: h = n * 6553600 / 1193182.
+    const struct {
+        int64_t lTique;
+        int32_t lSegAntes, lSeg;
+        int iMiliAntes, iMili;
+    } vtCasos[] = {
+        {5000000000, 1274627005, 1274627005, 710, 770},
+        // Far past 64-bit products of n and 6553600; the seconds wrap in 32 bits.
+        {400000000000000000, -711655958, -711655958, 350, 400},
+    };
+    for (const auto& c : vtCasos) {
+        SCOPED_TRACE(c.lTique);
+        Liga("0 a\n" + std::to_string(c.lTique) + " b\n");
+        timeb t;
+        ftime(&t);  // tick 0
+        ASSERT_TRUE(kbhit());
+        EXPECT_EQ(getch(), 'a');
+        EXPECT_FALSE(kbhit());
+        PLT_EsperaPausa();
+        ftime(&t);  // the last tick before the event
+        EXPECT_EQ(t.time, c.lSegAntes);
+        EXPECT_EQ(t.millitm, c.iMiliAntes);
+        EXPECT_FALSE(kbhit());
+        PLT_EsperaPausa();  // already there: no further jump
+        ftime(&t);
+        EXPECT_EQ(t.time, c.lSeg);
+        EXPECT_EQ(t.millitm, c.iMili);
+        ASSERT_TRUE(kbhit());
+        EXPECT_EQ(getch(), 'b');
+        Desliga();
+    }
+    // A queued key, or no event left: the clock is not moved.
+    Liga("0 ab\n90 c\n");
+    timeb t;
+    ftime(&t);
+    ASSERT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'a');
+    PLT_EsperaPausa();
+    ftime(&t);  // tick 1
+    EXPECT_EQ(t.millitm, 50);
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(getch(), 'c');
+    PLT_EsperaPausa();
+    ftime(&t);  // tick 2
+    EXPECT_EQ(t.millitm, 100);
+}
+
 TEST_F(Plataforma, NoScriptEndsAtOnce) {
     Liga();
     EXPECT_TRUE(PLT_FimPedido());

@@ -1192,6 +1192,10 @@ class Model:
         while True:
             if self.iPausa:
                 while not self.kbhit():
+                    # every reading before the one that brings the next event is overwritten
+                    # by the next: only that last reading counts
+                    if not self.queue and self.ev < len(self.events):
+                        self.n = max(self.n, self.events[self.ev][0])
                     self.read_clock()
                     self.sMiliAnterior = self.millitm
             if not self.kbhit():

@@ -26,6 +26,9 @@ FIXOS = [
     ('solo', '0 p\n40 e1\\n\n200 v101\\n\n400 e5\\n\n600 v30000\\n\n800 v-3\\n\n900 q\n', None),
     ('regras', '0 f\n0 az,pp,mma\\n\n0 Sr.txt\\n\n0 p\n300 ang,pg,i\\n\n500 lr.txt\\n\n700 q\n', None),
     ('linha_longa', '0 a' + 'x' * 300 + '\\nvs\n', None),
+    # paused for two thousand million ticks
+    ('pausa_longa', '0 p\n1 p\n2000000000 p\n', None),
+    ('pausa_longa_passos', '0 s\n7 s\n123456789 t\n987654321 s\n', None),
     # every rule out of range: 25 concept-error lines a frame from row 3 down, over the chart,
     # the ground band and the sprites, each frame after a key has blanked rows 1 and 2
     ('conceito', '0 lruins.txt\\n\n0 p\n5 ' + '+-' * 15 + '\n', None),

@@ -3,7 +3,8 @@
 // What it cannot do: show anything, or take a key that is not in the script. Time passes
 // only when the clock is read: each reading is the next tick, so a run that never reads the
 // clock never sees a later event. getch on an empty queue takes the next event at once,
-// whatever its TICK, and gives 0 when the script is over.
+// whatever its TICK, and gives 0 when the script is over. A paused run whose next event is
+// far away jumps the clock to just before it.
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,15 @@ int EsperaTecla() {
 int Fim() {
     if (bAberto) EntregaVencidos();
     return ixProximo >= vtEventos.size() && PLT_FilaVazia() ? 1 : 0;
+}
+
+// The paused run reads the clock again and again until the next event is due; every reading
+// before the last one changes nothing it can see. So the next reading moves on to the last
+// tick before that event's TICK (never back), and a pause of any length costs two readings.
+void EsperaPausa() {
+    if (!PLT_FilaVazia() || ixProximo >= vtEventos.size()) return;
+    const int64_t lUltimoAntes = vtEventos[ixProximo].lTique - 1;
+    if (lUltimoAntes > lTiqueSeguinte) lTiqueSeguinte = lUltimoAntes;
 }
 
 bool Digito(char c) {
@@ -191,7 +201,8 @@ bool LeTudo(const char* pvtcArq, std::string& vtcTexto) {
 
 }  // namespace
 
-const PLT_BACKEND tPLT_Headless = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, nullptr};
+const PLT_BACKEND tPLT_Headless = {Abre,    Fecha,       T0,  LeTique,
+                                   Bombeia, EsperaTecla, Fim, EsperaPausa};
 
 int PLT_CarregaRoteiro(const char* pvtcArq) {
     vtEventos.clear();
