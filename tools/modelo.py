@@ -1018,26 +1018,24 @@ class Model:
             pos[0] = q
             return 1, i16(sign * int(data[p:q]))
 
-        for i in range(5):
-            for j in range(5):
-                r, v = readint()
-                if v is not None:
-                    self.fz.regras[i][j] = v
-                last = r
-                if j < 4:
-                    last = skip()
-                if last == -1:
-                    return 0, 0
-            skip()
+        # all or nothing: 25 table values, each a number, then the ground parameters; the
+        # table and the parameters change only when the load succeeds
+        vals = []
+        for _ in range(25):
+            r, v = readint()
+            if r != 1:
+                return 0, 0
+            vals.append(v)
         r1, v1 = readint()
-        if v1 is not None:
-            self.iChaoMinComp = 1 if v1 < 2 else v1
-            skip()
-            r2, v2 = readint()
-            if v2 is not None:
-                self.iChaoVertVar = 1 if v2 < 2 else v2
         if r1 == -1:
             return 0, 0
+        for k in range(25):
+            self.fz.regras[k // 5][k % 5] = vals[k]
+        if r1 == 1:
+            self.iChaoMinComp = 1 if v1 < 2 else v1
+            r2, v2 = readint()
+            if r2 == 1:
+                self.iChaoVertVar = 1 if v2 < 2 else v2
         return 1, 0
 
     def SalvaRegras(self, name):

@@ -8,6 +8,7 @@
 // standard error. While graphics is off they are the process's own streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- Graphics ----
@@ -62,5 +63,11 @@ const uint8_t* PLT_Tela();
 int PLT_SalvaTela(const char* pvtcArq);
 // Writes the 30 console rows, trailing blanks removed, one line each. 0 done, 1 failed.
 int PLT_SalvaTexto(const char* pvtcArq);
+// Makes iTam bytes the whole content of the file pvtcNome, never leaving a good file half
+// written: the bytes go to a new file beside it, renamed over it once complete. A link is
+// written through; a device, a pipe and the like are written straight; a writable file in a
+// directory that takes no new file is rewritten in place (never emptied before the new bytes
+// are in). A file that may not be written is left alone. 0 done; 1 failed, errno says why.
+int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);
