@@ -1,5 +1,6 @@
 // The entry: command line, graphics, the ground rings, one run, and the exit status.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,11 +85,44 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
     return 0;
 }
 
+// An output written when the run ends (--screenshot, --text): opened before the run, so that a
+// path that cannot be created stops the program before anything runs.
+struct SAIDAFINAL {
+    const char* pvtcNome = nullptr;
+    FILE* pArq = nullptr;
+    int iErro = 0;  // after Termina: 0 written, else why not
+};
+
+bool AbreSaida(SAIDAFINAL& s) {
+    if (!s.pvtcNome) return true;
+    s.pArq = std::fopen(s.pvtcNome, "wb");
+    if (s.pArq) return true;
+    fprintf(stderr, "susp: %s: %s\n", s.pvtcNome, std::strerror(errno));
+    return false;
+}
+
+void TerminaSaida(SAIDAFINAL& s, int (*pfnGrava)(FILE*)) {
+    if (!s.pArq) return;
+    if (pfnGrava(s.pArq) != 0) s.iErro = errno;
+    if (std::fclose(s.pArq) != 0 && s.iErro == 0) s.iErro = errno;
+    s.pArq = nullptr;
+}
+
+// 1 when the output could not be written, with its path and reason on stderr.
+int RelataSaida(const SAIDAFINAL& s) {
+    if (s.iErro == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", s.pvtcNome, std::strerror(s.iErro));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     OPCOES o;
     if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+    // A reader that went away (a closed pipe) costs its copy of the text, never the run: the
+    // write fails with EPIPE and is dropped.
+    std::signal(SIGPIPE, SIG_IGN);
 
     if (o.bHeadless) {
         PLT_UsaHeadless();
@@ -106,6 +140,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    SAIDAFINAL tTela, tTexto;
+    tTela.pvtcNome = o.pvtcTela;
+    tTexto.pvtcNome = o.pvtcTexto;
+    if (!AbreSaida(tTela) || !AbreSaida(tTexto)) return 2;
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -116,9 +154,10 @@ int main(int argc, char** argv) {
     int iStatus = Anima(tAnima);
 
     // The screen and the console as the run left them.
-    if (o.pvtcTela && PLT_SalvaTela(o.pvtcTela) != 0) iStatus = 1;
-    if (o.pvtcTexto && PLT_SalvaTexto(o.pvtcTexto) != 0) iStatus = 1;
+    TerminaSaida(tTela, PLT_GravaTela);
+    TerminaSaida(tTexto, PLT_GravaTexto);
     closegraph();
+    if ((RelataSaida(tTela) | RelataSaida(tTexto)) != 0) iStatus = 1;
     if (tAnima.pTraco && std::fclose(tAnima.pTraco) != 0) {
         fprintf(stderr, "susp: %s: %s\n", o.pvtcTraco, std::strerror(errno));
         iStatus = 1;

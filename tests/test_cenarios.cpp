@@ -1,9 +1,13 @@
 // Scenario runs of the program: a small script, then what the system must show, worked out from
 // its rules (start values, the tick clock, the first ground and the default rule table).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "bmp_fixture.h"
 #include "cenario.h"
@@ -472,6 +476,71 @@ TEST(Cenario, BadCommandLine) {
     const std::string sCmd = "cd '" + d.Caminho().string() +
                              "' && '" SUSP_BINARIO "' --headless --keys ruim.txt >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(sCmd.c_str())), 2);
+}
+
+TEST(Cenario, OutputsThatCannotBeCreatedAreRefusedBeforeTheRun) {
+    Diretorio d;
+    d.ComSprites();
+    for (const char* pvtcOpcao : {"--screenshot", "--text"}) {
+        SCOPED_TRACE(pvtcOpcao);
+        const Rodada r = Roda(d, "0 s\n", {pvtcOpcao, "falta/saida"});
+        EXPECT_EQ(r.iStatus, 2);
+        EXPECT_EQ(r.sErro, "susp: falta/saida: No such file or directory\n");
+        EXPECT_EQ(r.Quadros(), 0u);  // nothing ran
+    }
+}
+
+TEST(Cenario, AnOutputWriteThatFailsAtTheEndSaysWhereAndWhy) {
+    Diretorio d;
+    d.ComSprites();
+    // The run itself goes through; only its outputs fail, each named with the reason, and
+    // nothing of libpng's own reaches standard error.
+    const Rodada r = Roda(d, "0 s\n", {"--screenshot", "/dev/full", "--text", "/dev/full"});
+    EXPECT_EQ(r.iStatus, 1);
+    EXPECT_EQ(r.sErro,
+              "susp: /dev/full: No space left on device\n"
+              "susp: /dev/full: No space left on device\n");
+    EXPECT_EQ(r.Quadros(), 2u);
+}
+
+// Runs the program in d with standard output and error on a pipe that nobody reads any more
+// (SIGPIPE at its default, as in a shell): its exit status, or 128 + the signal that ended it.
+int RodaNumCanoFechado(const Diretorio& d, const std::vector<std::string>& vtArgs) {
+    int vtFd[2];
+    if (pipe(vtFd) != 0) return -1;
+    close(vtFd[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        if (chdir(d.Caminho().c_str()) != 0) _exit(126);
+        dup2(vtFd[1], 1);
+        dup2(vtFd[1], 2);
+        std::vector<char*> vtArgv{const_cast<char*>(SUSP_BINARIO)};
+        for (const auto& a : vtArgs) vtArgv.push_back(const_cast<char*>(a.c_str()));
+        vtArgv.push_back(nullptr);
+        execv(SUSP_BINARIO, vtArgv.data());
+        _exit(127);
+    }
+    close(vtFd[1]);
+    int iStatus = 0;
+    waitpid(pid, &iStatus, 0);
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+}
+
+TEST(Cenario, AClosedPipeOnTheStandardStreamsDoesNotEndTheRun) {
+    Diretorio d;
+    d.ComSprites();
+    // Every rule out of range: concept-error lines on stderr every frame.
+    std::string vtcRegras;
+    for (int i = 0; i < 25; ++i) vtcRegras += "9 ";
+    cenario::EscreveArquivo(d.Caminho() / "ruins.txt", vtcRegras + "60 10\n");
+    cenario::EscreveArquivo(d.Caminho() / "teclas.txt", "0 lruins.txt\\n\n0 p\n30 q\n");
+    EXPECT_EQ(RodaNumCanoFechado(d, {"--headless", "--keys", "teclas.txt", "--trace", "t.csv"}), 0);
+    const auto vtLinhas = cenario::Divide(cenario::LeArquivo(d.Caminho() / "t.csv"), '\n');
+    EXPECT_GT(vtLinhas.size(), 20u);
+    // A sprite that fails writes its message to the closed pipe: still status 1, no signal.
+    std::filesystem::remove(d.Caminho() / "origem.bmp");
+    EXPECT_EQ(RodaNumCanoFechado(d, {"--headless"}), 1);
 }
 
 }  // namespace

@@ -466,6 +466,36 @@ TEST_F(Plataforma, StderrIsCopiedToTheRealStandardError) {
     EXPECT_EQ(std::string(PLT_LinhaConsole(2)).substr(0, 13), "so na console");
 }
 
+TEST_F(Plataforma, RepeatedStderrLinesAreCountedOnTheRealStandardError) {
+    const std::string vtcErro = CapturaFd(2, [&] {
+        Liga();
+        for (int i = 0; i < 5; ++i) std::fprintf(stderr, "Erro de conceito linha %d.\n", 7);
+        std::fputs("outra", stderr);  // one line in two writes
+        std::fputs("\n", stderr);
+        std::fputs("outra\n", stderr);
+        std::fputs("unica\n", stderr);
+        std::fputs("outra\n", stderr);  // not consecutive: written again
+        std::fputs("outra\n", stderr);
+        std::fputs("outra\n", stderr);
+        Desliga();  // the count still owed comes out here
+    });
+    EXPECT_EQ(vtcErro,
+              "Erro de conceito linha 7.\n... (repetida 4 vezes)\n"
+              "outra\n... (repetida 1 vezes)\n"
+              "unica\n"
+              "outra\n... (repetida 2 vezes)\n");
+    // The console shows every line.
+    EXPECT_EQ(std::string(PLT_LinhaConsole(5)).substr(0, 26), "Erro de conceito linha 7. ");
+    EXPECT_EQ(std::string(PLT_LinhaConsole(11)).substr(0, 6), "outra ");
+    // A last line without its line end is not lost, and a new session counts afresh.
+    const std::string vtcErro2 = CapturaFd(2, [&] {
+        Liga();
+        std::fputs("outra\nsem fim", stderr);
+        Desliga();
+    });
+    EXPECT_EQ(vtcErro2, "outra\nsem fim");
+}
+
 TEST_F(Plataforma, OutsideGraphicsTextGoesToTheRealStreams) {
     FILE* pSaida = stdout;
     Liga();

@@ -17,10 +17,17 @@
 
 namespace {
 
-// Kept apart from PLT_SalvaTela's locals: libpng leaves by longjmp, which must skip no
+// libpng's own messages would reach stderr without the program's prefix: an error leaves by
+// longjmp to GravaPng, which reports it by its result, and a warning changes nothing written.
+[[noreturn]] void ErroPng(png_structp pPng, png_const_charp) {
+    png_longjmp(pPng, 1);
+}
+void AvisoPng(png_structp, png_const_charp) {}
+
+// Kept apart from PLT_GravaTela's locals: libpng leaves by longjmp, which must skip no
 // destructor.
 bool GravaPng(FILE* pArq) {
-    png_structp pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErroPng, AvisoPng);
     if (pPng == nullptr) return false;
     png_infop pInfo = png_create_info_struct(pPng);
     if (pInfo == nullptr) {
@@ -46,6 +53,16 @@ bool GravaPng(FILE* pArq) {
     png_write_end(pPng, nullptr);
     png_destroy_write_struct(&pPng, &pInfo);
     return true;
+}
+
+// Writes with fn into a new file at pvtcArq: 0 done, 1 failed.
+int SalvaEm(const char* pvtcArq, int (*fn)(FILE*)) {
+    if (pvtcArq == nullptr) return 1;
+    FILE* pArq = std::fopen(pvtcArq, "wb");
+    if (pArq == nullptr) return 1;
+    const bool bGravou = fn(pArq) == 0;
+    const bool bFechou = std::fclose(pArq) == 0;
+    return bGravou && bFechou ? 0 : 1;
 }
 
 // Every byte or false, errno set by the write that failed.
@@ -186,29 +203,33 @@ int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam) {
     return bOk ? 0 : 1;
 }
 
-int PLT_SalvaTela(const char* pvtcArq) {
-    if (pvtcArq == nullptr) return 1;
-    FILE* pArq = std::fopen(pvtcArq, "wb");
-    if (pArq == nullptr) return 1;
-    const bool bGravou = GravaPng(pArq);
-    const bool bFechou = std::fclose(pArq) == 0;
-    return bGravou && bFechou ? 0 : 1;
+int PLT_GravaTela(FILE* pArq) {
+    errno = 0;
+    // Buffered bytes first: a write that failed before the end shows in ferror too.
+    const bool bOk = GravaPng(pArq) && std::fflush(pArq) == 0 && !std::ferror(pArq);
+    if (!bOk && errno == 0) errno = EIO;
+    return bOk ? 0 : 1;
 }
 
-int PLT_SalvaTexto(const char* pvtcArq) {
-    if (pvtcArq == nullptr) return 1;
-    FILE* pArq = std::fopen(pvtcArq, "wb");
-    if (pArq == nullptr) return 1;
-    bool bGravou = true;
-    for (int iLin = 1; iLin <= kPLT_Linhas; ++iLin) {
+int PLT_GravaTexto(FILE* pArq) {
+    errno = 0;
+    bool bOk = true;
+    for (int iLin = 1; iLin <= kPLT_Linhas && bOk; ++iLin) {
         const char* pvtcLin = PLT_LinhaConsole(iLin);
         size_t iTam = kPLT_Colunas;
         while (iTam > 0 && pvtcLin[iTam - 1] == ' ') --iTam;
         // fwrite, not fputs: a cell may hold the glyph of byte 0.
-        if (std::fwrite(pvtcLin, 1, iTam, pArq) != iTam || std::fputc('\n', pArq) == EOF) {
-            bGravou = false;
-        }
+        bOk = std::fwrite(pvtcLin, 1, iTam, pArq) == iTam && std::fputc('\n', pArq) != EOF;
     }
-    const bool bFechou = std::fclose(pArq) == 0;
-    return bGravou && bFechou ? 0 : 1;
+    bOk = bOk && std::fflush(pArq) == 0;
+    if (!bOk && errno == 0) errno = EIO;
+    return bOk ? 0 : 1;
+}
+
+int PLT_SalvaTela(const char* pvtcArq) {
+    return SalvaEm(pvtcArq, PLT_GravaTela);
+}
+
+int PLT_SalvaTexto(const char* pvtcArq) {
+    return SalvaEm(pvtcArq, PLT_GravaTexto);
 }

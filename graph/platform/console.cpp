@@ -116,11 +116,13 @@ void EscreveByte(uint8_t uChar) {
     }
 }
 
+// A copy that cannot be made (a closed pipe, a full disk) is dropped: the console still
+// shows the text, and nothing is retried.
 void EscreveReal(int iFd, const char* pBuf, size_t iTam) {
     while (iTam > 0) {
         const ssize_t iFeito = ::write(iFd, pBuf, iTam);
         if (iFeito < 0 && errno == EINTR) continue;
-        if (iFeito <= 0) return;  // nowhere to copy to: the console still shows it
+        if (iFeito <= 0) return;
         pBuf += iFeito;
         iTam -= static_cast<size_t>(iFeito);
     }
@@ -131,9 +133,52 @@ ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
     return static_cast<ssize_t>(iTam);
 }
 
+// The copy to the real standard error goes a line at a time, so that a message repeated frame
+// after frame (a concept error) does not flood a terminal: a line equal to the one before it
+// is only counted, and the count is written once a different line comes or the session ends.
+std::string vtcLinhaErro;     // the line being written, up to its '\n'
+std::string vtcUltimaErro;    // the last line copied
+uint64_t lRepetidasErro = 0;  // copies of it not written since
+
+void EscreveRepetidas() {
+    if (lRepetidasErro == 0) return;
+    char vtcTexto[64];
+    const int iTam = std::snprintf(vtcTexto, sizeof vtcTexto, "... (repetida %llu vezes)\n",
+                                   static_cast<unsigned long long>(lRepetidasErro));
+    EscreveReal(iFdErroReal, vtcTexto, static_cast<size_t>(iTam));
+    lRepetidasErro = 0;
+}
+
+void CopiaLinhaErro() {
+    if (vtcLinhaErro == vtcUltimaErro && !vtcUltimaErro.empty()) {
+        ++lRepetidasErro;
+    } else {
+        EscreveRepetidas();
+        EscreveReal(iFdErroReal, vtcLinhaErro.data(), vtcLinhaErro.size());
+        vtcUltimaErro.swap(vtcLinhaErro);
+    }
+    vtcLinhaErro.clear();
+}
+
+// At the end of the session: the count still owed, and a last line without its line end.
+void TerminaCopiaErro() {
+    if (iFdErroReal >= 0) {
+        EscreveRepetidas();
+        EscreveReal(iFdErroReal, vtcLinhaErro.data(), vtcLinhaErro.size());
+    }
+    vtcLinhaErro.clear();
+    vtcUltimaErro.clear();
+    lRepetidasErro = 0;
+}
+
 // No message is lost when the window closes: every stderr byte also goes to the real fd 2.
 ssize_t EscreveErro(void*, const char* pBuf, size_t iTam) {
-    if (iFdErroReal >= 0) EscreveReal(iFdErroReal, pBuf, iTam);
+    if (iFdErroReal >= 0) {
+        for (size_t i = 0; i < iTam; ++i) {
+            vtcLinhaErro.push_back(pBuf[i]);
+            if (pBuf[i] == '\n') CopiaLinhaErro();
+        }
+    }
     return EscreveSaida(nullptr, pBuf, iTam);
 }
 
@@ -241,6 +286,7 @@ void PLT_DesligaFluxos() {
     std::fclose(pErroConsole);
     std::fclose(pEntradaConsole);
     pSaidaConsole = pErroConsole = pEntradaConsole = nullptr;
+    TerminaCopiaErro();
     if (iFdErroReal >= 0) ::close(iFdErroReal);
     iFdErroReal = -1;
     vtcResto.clear();

@@ -5,11 +5,14 @@
 //
 // While graphics is on, stdout and stderr write at the console cursor and stdin reads a line
 // typed at the keyboard (echoed, Backspace edits); every stderr byte is also copied to the real
-// standard error. While graphics is off they are the process's own streams.
+// standard error, a line at a time, where a line equal to the one before it is counted rather
+// than written again ("... (repetida N vezes)" once a different line comes or graphics ends).
+// While graphics is off they are the process's own streams.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---- Graphics ----
 
@@ -63,6 +66,10 @@ const uint8_t* PLT_Tela();
 int PLT_SalvaTela(const char* pvtcArq);
 // Writes the 30 console rows, trailing blanks removed, one line each. 0 done, 1 failed.
 int PLT_SalvaTexto(const char* pvtcArq);
+// The same into a file opened for writing, which the caller closes (its close may be what
+// fails). 0 done; 1 failed, errno says why (EIO when nothing else does). Nothing is printed.
+int PLT_GravaTela(FILE* pArq);
+int PLT_GravaTexto(FILE* pArq);
 // Makes iTam bytes the whole content of the file pvtcNome, never leaving a good file half
 // written: the bytes go to a new file beside it, renamed over it once complete. A link is
 // written through; a device, a pipe and the like are written straight; a writable file in a
