@@ -12,8 +12,9 @@ FUZZ_SECONDS ?= 30
 # Packages the build and the program need.
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
              libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libfuzzylite-dev
-# Packages only the tests need: the fuzzer's compiler and runtime, the real-window test.
-PKGS_TEST  = clang libclang-rt-14-dev xvfb xdotool imagemagick python3
+# Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
+# real-window test.
+PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git
 
 .PHONY: all run test deps deps-test build build-asan fuzz clean
 
@@ -40,11 +41,12 @@ deps-test: deps
 	$(call ensure_pkgs,$(PKGS_TEST))
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUSP_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSUSP_SANITIZE=ON -DSUSP_BENCH=OFF
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSUSP_SANITIZE=ON -DSUSP_BENCH=OFF \
+	  -DSUSP_WERROR=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 run: build
@@ -54,6 +56,7 @@ run: build
 
 # The fuzzer runs first so that the test runs' summaries close the output.
 test: deps-test build build-asan
+	sh tools/formato.sh
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
