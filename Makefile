@@ -6,6 +6,7 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_SEM_SDL ?= build-sem-sdl
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -16,7 +17,7 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 # real-window test.
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git
 
-.PHONY: all run test deps deps-test build build-asan fuzz clean
+.PHONY: all run test deps deps-test build build-asan build-sem-sdl fuzz clean
 
 all: build
 
@@ -49,16 +50,23 @@ build-asan: deps
 	  -DSUSP_WERROR=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# As on a machine without SDL2: the program and every headless and scenario test, no window.
+build-sem-sdl: deps
+	cmake -S . -B $(BUILD_SEM_SDL) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUSP_BENCH=OFF \
+	  -DSUSP_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+	cmake --build $(BUILD_SEM_SDL) -j $(JOBS)
+
 run: build
 	mkdir -p $(BUILD)/run
 	cp sprites/pneu0.bmp sprites/pneu1.bmp sprites/origem.bmp $(BUILD)/run/
 	cd $(BUILD)/run && ../susp/susp
 
 # The fuzzer runs first so that the test runs' summaries close the output.
-test: deps-test build build-asan
+test: deps-test build build-asan build-sem-sdl
 	sh tools/formato.sh
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_SEM_SDL) && ctest --output-on-failure -j $(JOBS) -E modelo_independente
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
@@ -66,4 +74,4 @@ fuzz: deps-test
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_SEM_SDL)

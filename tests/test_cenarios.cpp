@@ -503,6 +503,21 @@ TEST(Cenario, AnOutputWriteThatFailsAtTheEndSaysWhereAndWhy) {
     EXPECT_EQ(r.Quadros(), 2u);
 }
 
+#if !SUSP_TEM_JANELA
+TEST(Cenario, WithoutSdlAWindowIsRefusedWithTheReason) {
+    // Built without the window backend: asked for a window, the program says why it has none.
+    Diretorio d;
+    d.ComSprites();
+    const std::string sCmd =
+        "cd '" + d.Caminho().string() + "' && '" SUSP_BINARIO "' >saida.txt 2>erro.txt </dev/null";
+    const int iSis = std::system(sCmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(iSis), 1);
+    EXPECT_EQ(cenario::LeArquivo(d.Caminho() / "saida.txt"),
+              "Erro iniciando ambiente grafico: este programa foi compilado sem SDL2, sem janela; "
+              "use --headless.\r\n");
+}
+#endif
+
 // Runs the program in d with standard output and error on a pipe that nobody reads any more
 // (SIGPIPE at its default, as in a shell): its exit status, or 128 + the signal that ended it.
 int RodaNumCanoFechado(const Diretorio& d, const std::vector<std::string>& vtArgs) {
