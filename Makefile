@@ -1,6 +1,7 @@
 # Two commands for a newcomer:
-#   make run   builds the program and starts the demo in a window
+#   make run   builds the program and starts the demo in a window, in ~/.local/share/susp
 #   make test  builds everything and passes every test, also under ASan and UBSan
+# and make install PREFIX=... puts the program and its sprites under PREFIX.
 # Both install what is missing from Debian's packages when run as root.
 
 BUILD      ?= build
@@ -9,6 +10,7 @@ BUILD_FUZZ ?= build-fuzz
 BUILD_SEM_SDL ?= build-sem-sdl
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
+PREFIX     ?= /usr/local
 
 # Packages the build and the program need.
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
@@ -17,7 +19,7 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 # real-window test.
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git
 
-.PHONY: all run test deps deps-test build build-asan build-sem-sdl fuzz clean
+.PHONY: all run install test deps deps-test build build-asan build-sem-sdl fuzz clean
 
 all: build
 
@@ -56,10 +58,18 @@ build-sem-sdl: deps
 	  -DSUSP_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
 	cmake --build $(BUILD_SEM_SDL) -j $(JOBS)
 
+# The demo runs in the user's data folder, which survives make clean and keeps the rules files
+# saved from the demo; the sprites are copied there when missing.
 run: build
-	mkdir -p $(BUILD)/run
-	cp sprites/pneu0.bmp sprites/pneu1.bmp sprites/origem.bmp $(BUILD)/run/
-	cd $(BUILD)/run && ../susp/susp
+	@d="$${XDG_DATA_HOME:-$$HOME/.local/share}/susp"; \
+	mkdir -p "$$d" && \
+	for f in pneu0.bmp pneu1.bmp origem.bmp; do [ -e "$$d/$$f" ] || cp "sprites/$$f" "$$d/" || exit 1; done; \
+	echo "Running in $$d (rules files saved from the demo go there)"; \
+	cd "$$d" && exec "$(CURDIR)/$(BUILD)/susp/susp"
+
+# The program in PREFIX/bin, its sprites in PREFIX/share/susp (DESTDIR is honoured).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The fuzzer runs first so that the test runs' summaries close the output.
 test: deps-test build build-asan build-sem-sdl

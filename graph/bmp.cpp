@@ -92,6 +92,28 @@ bool TamanhoRecusado(const BITMAPINFOHEADER& IH) {
     return 4 + lProduto > TAM_MAX_REGISTRO;
 }
 
+const char* const* ppvtcReserva = nullptr;  // GRF_PastasReserva
+
+// A bare name missing from the working directory, from the first reserve folder that holds
+// it. Null with errno ENOENT, as for the working directory, when none does.
+FILE* AbreNaReserva(const char* pNomeArq) {
+    if (ppvtcReserva == nullptr || std::strchr(pNomeArq, '/') != nullptr) return nullptr;
+    for (const char* const* pp = ppvtcReserva; *pp != nullptr; ++pp) {
+        const size_t iTamPasta = std::strlen(*pp);
+        const size_t iTamNome = std::strlen(pNomeArq);
+        char* pvtcCaminho = static_cast<char*>(std::malloc(iTamPasta + iTamNome + 2));
+        if (pvtcCaminho == nullptr) break;
+        std::memcpy(pvtcCaminho, *pp, iTamPasta);
+        pvtcCaminho[iTamPasta] = '/';
+        std::memcpy(pvtcCaminho + iTamPasta + 1, pNomeArq, iTamNome + 1);
+        FILE* pArq = std::fopen(pvtcCaminho, "rb");
+        std::free(pvtcCaminho);
+        if (pArq != nullptr) return pArq;
+    }
+    errno = ENOENT;
+    return nullptr;
+}
+
 // The reason a read that fell short shows: the system's text when the read failed, or
 // "arquivo incompleto" when it merely met the end of the file.
 const char* MotivoLeitura(FILE* pArq) {
@@ -104,6 +126,7 @@ const char* MotivoLeitura(FILE* pArq) {
 // (the console while graphics is on) and returns null.
 IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
     FILE* pArq = std::fopen(pNomeArq, "rb");
+    if (pArq == nullptr && errno == ENOENT) pArq = AbreNaReserva(pNomeArq);
     if (pArq == nullptr) {
         std::fprintf(stderr, "Arquivo '%s' nao pode ser aberto: %s\r\n", pNomeArq,
                      std::strerror(errno));
@@ -187,6 +210,10 @@ IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
     pvtPixels->iDimX = NUM_I16(tHeader.IH.biWidth);
     pvtPixels->iDimY = NUM_I16(tHeader.IH.biHeight);
     return pvtPixels;
+}
+
+void GRF_PastasReserva(const char* const* ppvtcPastas) {
+    ppvtcReserva = ppvtcPastas;
 }
 
 void GRF_LiberaBMP(IMAGEMGRF* pImagem) {

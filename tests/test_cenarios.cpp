@@ -433,10 +433,52 @@ TEST(Cenario, SceneOfTheFirstFrame) {
     EXPECT_TRUE(bCinza);
 }
 
+// A copy of the program in a folder of its own, outside the build tree, with the sprites in
+// PREFIX/share/susp beside it as an install puts them (or none), leaving out any name given.
+std::string Instala(const Diretorio& d, bool bComDados,
+                    const std::vector<std::string>& vtFora = {}) {
+    namespace fs = std::filesystem;
+    const fs::path pPrefixo = d.Caminho() / "prefixo";
+    fs::create_directories(pPrefixo / "bin");
+    fs::copy_file(SUSP_BINARIO, pPrefixo / "bin" / "susp");
+    if (bComDados) {
+        fs::create_directories(pPrefixo / "share" / "susp");
+        for (const char* n : {"pneu0.bmp", "pneu1.bmp", "origem.bmp"}) {
+            bool bFora = false;
+            for (const auto& f : vtFora) bFora |= f == n;
+            if (!bFora)
+                fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, pPrefixo / "share" / "susp" / n);
+        }
+    }
+    return (pPrefixo / "bin" / "susp").string();
+}
+
+TEST(Cenario, SpritesMissingHereComeFromTheDataFolder) {
+    // Run from the build tree: the source tree's sprites. Installed: those of PREFIX/share/susp.
+    Diretorio d;
+    Rodada r = Roda(d, "0 s\n");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(r.Quadros(), 2u);
+    Diretorio dInstalado;
+    const std::string sInstalado = Instala(dInstalado, true);
+    Diretorio dVazio;
+    r = Roda(dVazio, "0 s\n", {}, sInstalado);
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(r.Quadros(), 2u);
+    // A sprite of the working directory comes first, even a broken one.
+    Diretorio dQuebrado;
+    cenario::EscreveArquivo(dQuebrado.Caminho() / "pneu1.bmp", "BM");
+    r = Roda(dQuebrado, "0 s\n", {}, sInstalado);
+    EXPECT_EQ(r.iStatus, 1);
+    EXPECT_EQ(r.Linha(1), "Cabecalho do arquivo 'pneu1.bmp' nao pode ser lido: arquivo incompleto");
+}
+
 TEST(Cenario, MissingSpriteEndsWithItsMessageAndStatusOne) {
+    // Neither in the working directory nor beside an installed program.
     Diretorio d;
     d.ComSprites({"origem.bmp"});
-    const Rodada r = Roda(d, "0 p\n");
+    Diretorio dInstalado;
+    const Rodada r = Roda(d, "0 p\n", {}, Instala(dInstalado, true, {"origem.bmp"}));
     EXPECT_EQ(r.iStatus, 1);
     EXPECT_EQ(r.vtColunas.size(), 23u);  // the trace has its header and no frame
     EXPECT_EQ(r.Quadros(), 0u);
@@ -554,7 +596,7 @@ TEST(Cenario, AClosedPipeOnTheStandardStreamsDoesNotEndTheRun) {
     const auto vtLinhas = cenario::Divide(cenario::LeArquivo(d.Caminho() / "t.csv"), '\n');
     EXPECT_GT(vtLinhas.size(), 20u);
     // A sprite that fails writes its message to the closed pipe: still status 1, no signal.
-    std::filesystem::remove(d.Caminho() / "origem.bmp");
+    cenario::EscreveArquivo(d.Caminho() / "origem.bmp", "");
     EXPECT_EQ(RodaNumCanoFechado(d, {"--headless"}), 1);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
@@ -201,6 +202,34 @@ int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam) {
     std::free(pvtcResolvido);
     errno = iErro;
     return bOk ? 0 : 1;
+}
+
+const char* const* PLT_PastasDados() {
+    static std::string vtcInstalada, vtcFonte;
+    static const char* vtpPastas[3] = {nullptr, nullptr, nullptr};
+    static bool bFeito = false;
+    if (bFeito) return vtpPastas;
+    bFeito = true;
+    char* pvtcPrograma = realpath("/proc/self/exe", nullptr);
+    if (pvtcPrograma == nullptr) return vtpPastas;
+    const std::string vtcPrograma = pvtcPrograma;
+    std::free(pvtcPrograma);
+    int ix = 0;
+    const size_t ixBarra = vtcPrograma.rfind('/');
+    vtcInstalada = vtcPrograma.substr(0, ixBarra) + "/../share/susp";
+    vtpPastas[ix++] = vtcInstalada.c_str();
+#if defined(SUSP_PASTA_BUILD) && defined(SUSP_SPRITES_FONTE)
+    // Only a program inside the build tree it was built in, never an installed copy.
+    if (char* pvtcBuild = realpath(SUSP_PASTA_BUILD, nullptr)) {
+        const std::string vtcBuild = std::string(pvtcBuild) + "/";
+        std::free(pvtcBuild);
+        if (vtcPrograma.compare(0, vtcBuild.size(), vtcBuild) == 0) {
+            vtcFonte = SUSP_SPRITES_FONTE;
+            vtpPastas[ix++] = vtcFonte.c_str();
+        }
+    }
+#endif
+    return vtpPastas;
 }
 
 int PLT_GravaTela(FILE* pArq) {

@@ -76,5 +76,9 @@ int PLT_GravaTexto(FILE* pArq);
 // directory that takes no new file is rewritten in place (never emptied before the new bytes
 // are in). A file that may not be written is left alone. 0 done; 1 failed, errno says why.
 int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
+// The folders that hold the program's data (its sprites), a list ended by a null: the
+// installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
+// run from its build tree, the sprites of its source tree.
+const char* const* PLT_PastasDados();
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);
