@@ -6,6 +6,7 @@ plus random ones from fixed seeds.
 
     confere_modelo.py SUSP SPRITES_DIR MODELO [SEEDS=40]
 """
+import concurrent.futures
 import filecmp
 import os
 import random
@@ -218,11 +219,15 @@ def main():
     casos = [(n, r, q, None) for n, r, q in FIXOS]
     casos += [('semente%d' % s, aleatorio(s, tempfile.mkdtemp(dir=base)), None, s)
               for s in range(1, sementes + 1)]
-    for nome, roteiro, quadros, semente in casos:
-        erros = confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente)
-        if erros:
-            falhas += 1
-            print('MISMATCH %s\n  %s' % (nome, '\n  '.join(erros[:6])))
+    # The cases are independent (each in its own folders): a few at a time, reported in order.
+    trabalhadores = max(1, min(4, os.cpu_count() or 1))
+    with concurrent.futures.ThreadPoolExecutor(trabalhadores) as executor:
+        resultados = executor.map(
+            lambda c: confere(c[0], c[1], c[2], susp, sprites, modelo, base, c[3]), casos)
+        for (nome, _, _, _), erros in zip(casos, resultados):
+            if erros:
+                falhas += 1
+                print('MISMATCH %s\n  %s' % (nome, '\n  '.join(erros[:6])))
     shutil.rmtree(base, ignore_errors=True)
     print('%d passed, %d failed' % (len(casos) - falhas, falhas))
     return 1 if falhas else 0
