@@ -220,7 +220,7 @@ def main():
     casos += [('semente%d' % s, aleatorio(s, tempfile.mkdtemp(dir=base)), None, s)
               for s in range(1, sementes + 1)]
     # The cases are independent (each in its own folders): a few at a time, reported in order.
-    trabalhadores = max(1, min(4, os.cpu_count() or 1))
+    trabalhadores = max(1, min(4, len(os.sched_getaffinity(0))))
     with concurrent.futures.ThreadPoolExecutor(trabalhadores) as executor:
         resultados = executor.map(
             lambda c: confere(c[0], c[1], c[2], susp, sprites, modelo, base, c[3]), casos)
