@@ -90,7 +90,7 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
 struct SAIDAFINAL {
     const char* pvtcNome = nullptr;
     FILE* pArq = nullptr;
-    int iErro = 0;  // after Termina: 0 written, else why not
+    int iErro = 0;  // after TerminaSaida: 0 written, else why not
 };
 
 bool AbreSaida(SAIDAFINAL& s) {
