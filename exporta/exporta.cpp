@@ -348,11 +348,9 @@ int EXP_Comando(int argc, char** argv) {
     }
 
     if (pvtcRegras) {
-        // A short or malformed file sets no error number of its own.
         errno = 0;
         if (LeRegras(pvtcRegras) != 1) {
-            fprintf(stderr, "susp: %s: %s\n", pvtcRegras,
-                    errno != 0 ? std::strerror(errno) : "formato invalido");
+            fprintf(stderr, "susp: %s: %s\n", pvtcRegras, TextoErroRegras(errno));
             return 1;
         }
     }

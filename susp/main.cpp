@@ -1,6 +1,7 @@
 // The entry: the subcommands, the demo's command line, graphics, the ground rings, one run, and
 // the exit status.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,36 @@ int FechaSaida(FILE* pArq, const char* pvtcArq) {
     return 0;
 }
 
+// An output written when the run ends (--screenshot, --text): opened before the run, so that a
+// path that cannot be created stops the program before anything runs.
+struct SAIDAFINAL {
+    const char* pvtcNome = nullptr;
+    FILE* pArq = nullptr;
+    int iErro = 0;  // after TerminaSaida: 0 written, else why not
+};
+
+bool AbreSaidaFinal(SAIDAFINAL& s) {
+    if (!s.pvtcNome) return true;
+    s.pArq = std::fopen(s.pvtcNome, "wb");
+    if (s.pArq) return true;
+    fprintf(stderr, "susp: %s: %s\n", s.pvtcNome, std::strerror(errno));
+    return false;
+}
+
+void TerminaSaida(SAIDAFINAL& s, int (*pfnGrava)(FILE*)) {
+    if (!s.pArq) return;
+    if (pfnGrava(s.pArq) != 0) s.iErro = errno;
+    if (std::fclose(s.pArq) != 0 && s.iErro == 0) s.iErro = errno;
+    s.pArq = nullptr;
+}
+
+// 1 when the output could not be written, with its path and reason on stderr.
+int RelataSaida(const SAIDAFINAL& s) {
+    if (s.iErro == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", s.pvtcNome, std::strerror(s.iErro));
+    return 1;
+}
+
 void AcumulaFiguras(void* pCtx, const AMOSTRA& a) {
     FIG_Acumula(*static_cast<ACUMFIGURAS*>(pCtx), a);
 }
@@ -232,6 +263,10 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     tAnima.bConvencional = tConfig.bConvencional;
     if (pAcum) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, pAcum};
     if (pGravacao) tAnima.vtObservadores[1] = OBSERVADOR{GravaQuadro, pGravacao};
+    SAIDAFINAL tTela, tTexto;
+    tTela.pvtcNome = o.pvtcTela;
+    tTexto.pvtcNome = o.pvtcTexto;
+    if (!AbreSaidaFinal(tTela) || !AbreSaidaFinal(tTexto)) return 2;
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -242,9 +277,10 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     int iStatus = Anima(tAnima);
 
     // The screen and the console as the run left them.
-    if (o.pvtcTela && PLT_SalvaTela(o.pvtcTela) != 0) iStatus = 1;
-    if (o.pvtcTexto && PLT_SalvaTexto(o.pvtcTexto) != 0) iStatus = 1;
+    TerminaSaida(tTela, PLT_GravaTela);
+    TerminaSaida(tTexto, PLT_GravaTexto);
     closegraph();
+    if ((RelataSaida(tTela) | RelataSaida(tTexto)) != 0) iStatus = 1;
     return iStatus;
 }
 
@@ -264,6 +300,9 @@ int main(int argc, char** argv) {
 
     OPCOES o;
     if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+    // A reader that went away (a closed pipe) costs its copy of the text, never the run: the
+    // write fails with EPIPE and is dropped.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // The report is written whole when the run ends; a run that fails leaves none.
     if (o.pvtcRelatorio && !SAI_PodeEscrever(o.pvtcRelatorio)) return 2;

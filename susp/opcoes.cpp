@@ -106,7 +106,6 @@ int OPC_CarregaRegras(const char* pvtcArq, int16_t vtiTabela[5][5], int16_t& iMi
     iChaoMinComp = iGuardaE;
     iChaoVertVar = iGuardaV;
     if (bLido) return 0;
-    fprintf(stderr, "susp: Erro lendo arquivo '%s': %s\n", pvtcArq,
-            iErro != 0 ? std::strerror(iErro) : "formato invalido");
+    fprintf(stderr, "susp: Erro lendo arquivo '%s': %s\n", pvtcArq, TextoErroRegras(iErro));
     return 1;
 }

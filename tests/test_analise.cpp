@@ -793,7 +793,9 @@ namespace {
 // --report is written whole when the run ends: a run that cannot start leaves no file, and an
 // output that cannot be written stops the run before it starts.
 TEST(Relatorio, WrittenOnlyWhenTheRunEnds) {
-    Diretorio v;  // no sprites
+    Diretorio v;
+    // A sprite of the working directory comes before every data folder, even a broken one.
+    EscreveArquivo(v.Caminho() / "pneu0.bmp", "BM");
     for (const char* pvtcModo : {"--batch", "--headless"}) {
         const Saida s = Executa(v, std::string(pvtcModo) + " --frames 10 --report r.json");
         EXPECT_EQ(s.iStatus, 1) << pvtcModo;
