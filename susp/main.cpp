@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analise/figuras.h"
+#include "graficos/graficos.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
 #include "sfuzzy/sfuzzy.h"
@@ -24,6 +25,7 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
+    {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
     {nullptr, nullptr, nullptr},
 };
 

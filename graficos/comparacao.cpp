@@ -1,0 +1,206 @@
+// A comparison of configurations over the same ground: their load rows on one time axis, the
+// wheel's row once, and each ranked figure as bars side by side.
+#include <cmath>
+#include <cstdio>
+
+#include "graficos/folha.h"
+#include "graficos/graficos.h"
+
+namespace {
+
+constexpr double kEsq = 90, kDir = 930;
+constexpr double kTopoLinhas = 84, kAltLinhas = 290;
+constexpr double kTopoBarras = 470, kAltBarras = 120, kPassoBarras = 190;
+constexpr int kColunasBarras = 4;
+
+COR CorConfig(size_t k) {
+    static const int kOrdem[7] = {5, 4, 2, 0, 6, 1, 3};
+    return GRA_Cor(vtuGRA_OkabeIto[kOrdem[k % 7]]);
+}
+
+double Figura(const CONFIGCOMPARA& c, int i) {
+    return i < static_cast<int>(c.vdFigura.size()) ? c.vdFigura[i] : NAN;
+}
+double Espalho(const CONFIGCOMPARA& c, int i) {
+    return i < static_cast<int>(c.vdEspalho.size()) ? c.vdEspalho[i] : NAN;
+}
+
+std::string Valor(double d) {
+    if (!std::isfinite(d)) return "n/d";
+    char vtc[32];
+    std::snprintf(vtc, sizeof vtc, "%.3g", d);
+    return vtc;
+}
+
+struct QUADRO {
+    EIXO x, y;
+    std::vector<int> viFiguras;  // the ranked figures, in vtFIG_Campos order
+};
+
+double XPainel(int k) {
+    return kEsq + (k % kColunasBarras) * (kDir - kEsq) / kColunasBarras + 40;
+}
+double YPainel(int k) {
+    return kTopoBarras + (k / kColunasBarras) * kPassoBarras;
+}
+constexpr double kLargPainel = (kDir - kEsq) / kColunasBarras - 56;
+
+// Data layer: the rows over time, then one small bar chart per figure.
+void CamadaDados(cairo_t* cr, const ENTRADACOMPARA& e, const QUADRO& q) {
+    cairo_save(cr);
+    cairo_rectangle(cr, kEsq, kTopoLinhas, kDir - kEsq, kAltLinhas);
+    cairo_clip(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    auto Linha = [&](const std::vector<int16_t>& vi) {
+        const size_t n = std::min(vi.size(), e.vdSegundos.size());
+        for (size_t k = 0; k < n; ++k) {
+            const double px = q.x.Pix(e.vdSegundos[k]), py = q.y.Pix(vi[k]);
+            k == 0 ? cairo_move_to(cr, px, py) : cairo_line_to(cr, px, py);
+        }
+        cairo_stroke(cr);
+    };
+    cairo_set_line_width(cr, 2.2);
+    GRA_UsaCor(cr, kGRA_Cinza);
+    Linha(e.viLinhaRoda);
+    cairo_set_line_width(cr, 1.3);
+    for (size_t c = 0; c < e.vtConfigs.size(); ++c) {
+        GRA_UsaCor(cr, CorConfig(c));
+        Linha(e.vtConfigs[c].viLinhaCarga);
+    }
+    cairo_restore(cr);
+
+    const size_t n = e.vtConfigs.size();
+    const double dLargBarra = n > 0 ? std::fmin(30, (kLargPainel - 10) / n) : 0;
+    for (size_t k = 0; k < q.viFiguras.size(); ++k) {
+        const int i = q.viFiguras[k];
+        const double x0 = XPainel(k), y0 = YPainel(k);
+        double dMax = 0;
+        int iMelhor = -1;
+        for (size_t c = 0; c < n; ++c) {
+            const double v = Figura(e.vtConfigs[c], i), s = Espalho(e.vtConfigs[c], i);
+            if (std::isfinite(v)) dMax = std::fmax(dMax, v + (std::isfinite(s) ? s : 0));
+            if (std::isfinite(v) && (iMelhor < 0 || v < Figura(e.vtConfigs[iMelhor], i))) {
+                iMelhor = static_cast<int>(c);
+            }
+        }
+        const EIXO y{0, dMax > 0 ? dMax * 1.15 : 1, y0 + kAltBarras, y0};
+        for (size_t c = 0; c < n; ++c) {
+            const double v = Figura(e.vtConfigs[c], i), s = Espalho(e.vtConfigs[c], i);
+            const double xb = x0 + 5 + c * dLargBarra;
+            const double xm = xb + dLargBarra / 2;
+            if (!std::isfinite(v)) {
+                GRA_UsaCor(cr, kGRA_Cinza);
+                GRA_Texto(cr, xm, y0 + kAltBarras - 4, "n/d", 9, 0.5, 1);
+                continue;
+            }
+            GRA_UsaCor(cr, CorConfig(c));
+            cairo_rectangle(cr, xb + 1, y.Pix(v), dLargBarra - 2, y.Pix(0) - y.Pix(v));
+            cairo_fill(cr);
+            if (static_cast<int>(c) == iMelhor) {
+                // The best of the row: outlined.
+                GRA_UsaCor(cr, kGRA_Preto);
+                cairo_set_line_width(cr, 2);
+                cairo_rectangle(cr, xb + 2, y.Pix(v) + 1, dLargBarra - 4, y.Pix(0) - y.Pix(v) - 1);
+                cairo_stroke(cr);
+            }
+            GRA_UsaCor(cr, kGRA_Preto);
+            double yTexto = y.Pix(v) - 3;
+            if (std::isfinite(s) && s > 0) {
+                cairo_set_line_width(cr, 1);
+                cairo_move_to(cr, xm, y.Pix(v - s));
+                cairo_line_to(cr, xm, y.Pix(v + s));
+                cairo_move_to(cr, xm - 3, y.Pix(v + s));
+                cairo_line_to(cr, xm + 3, y.Pix(v + s));
+                cairo_move_to(cr, xm - 3, y.Pix(v - s));
+                cairo_line_to(cr, xm + 3, y.Pix(v - s));
+                cairo_stroke(cr);
+                yTexto = y.Pix(v + s) - 3;
+            }
+            GRA_Texto(cr, xm, yTexto, Valor(v), 9, 0.5, 1, static_cast<int>(c) == iMelhor);
+        }
+    }
+}
+
+// Axes layer: the rows' axes and a baseline and title under each bar chart.
+void CamadaEixos(cairo_t* cr, const QUADRO& q) {
+    GRA_Moldura(cr, kEsq - 1, kTopoLinhas - 1, kDir + 1, kTopoLinhas + kAltLinhas + 1);
+    GRA_EixoY(cr, q.y, kEsq - 1,
+              GRA_Marcas(std::fmin(q.y.dMin, q.y.dMax), std::fmax(q.y.dMin, q.y.dMax), 6),
+              "linha da tela (px, cresce para baixo)");
+    GRA_EixoX(cr, q.x, kTopoLinhas + kAltLinhas + 1, GRA_Marcas(q.x.dMin, q.x.dMax, 10),
+              "tempo simulado (s)");
+    for (size_t k = 0; k < q.viFiguras.size(); ++k) {
+        const double x0 = XPainel(k), y0 = YPainel(k);
+        GRA_UsaCor(cr, kGRA_Preto);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, x0, std::floor(y0 + kAltBarras) + 0.5);
+        cairo_line_to(cr, x0 + kLargPainel, std::floor(y0 + kAltBarras) + 0.5);
+        cairo_stroke(cr);
+        const CAMPOFIGURA& c = vtFIG_Campos[q.viFiguras[k]];
+        GRA_Texto(cr, x0 + kLargPainel / 2, y0 + kAltBarras + 6, c.pvtcRotulo, 12, 0.5, 0, true);
+        GRA_Texto(cr, x0 + kLargPainel / 2, y0 + kAltBarras + 22, c.pvtcChave, 10, 0.5, 0);
+    }
+}
+
+// Legend layer: the title and which colour is which configuration.
+void CamadaLegenda(cairo_t* cr, const ENTRADACOMPARA& e) {
+    GRA_Texto(cr, kEsq, 28, "Comparacao sobre o mesmo chao: " + e.sTitulo, 17, 0, 1, true);
+    double x = kEsq;
+    const double y = 54;
+    auto Chave = [&](const COR& c, double dLarg, const std::string& s) {
+        GRA_UsaCor(cr, c);
+        cairo_set_line_width(cr, dLarg);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + 22, y);
+        cairo_stroke(cr);
+        GRA_UsaCor(cr, kGRA_Preto);
+        GRA_Texto(cr, x + 28, y, s, 12, 0, 0.5);
+        x += 28 + GRA_LarguraTexto(cr, s, 12) + 22;
+    };
+    Chave(kGRA_Cinza, 3, "roda (a mesma em todas)");
+    for (size_t c = 0; c < e.vtConfigs.size(); ++c) {
+        Chave(CorConfig(c), 3, "carga: " + e.vtConfigs[c].sNome);
+    }
+    GRA_Texto(cr, kEsq, kTopoBarras - 40,
+              "Indices (menor e melhor; contorno preto: o melhor de cada um; barra fina: "
+              "espalhamento entre chaos)",
+              12, 0, 0.5, true);
+}
+
+}  // namespace
+
+int GRA_Compara(const ENTRADACOMPARA& e, const char* pvtcArq) {
+    const int iTipo = GRA_TipoArquivo(pvtcArq);
+    if (iTipo < 0) {
+        fprintf(stderr, "susp: %s: tipo de arquivo desconhecido (use .png ou .svg)\n", pvtcArq);
+        return 2;
+    }
+    QUADRO q;
+    const double t = e.vdSegundos.empty() ? 1 : e.vdSegundos.back();
+    q.x = EIXO{0, t > 0 ? t : 1, kEsq, kDir};
+    int iMin = 1 << 20, iMax = -(1 << 20);
+    auto Faixa = [&](const std::vector<int16_t>& vi) {
+        for (const int16_t r : vi) {
+            if (r < iMin) iMin = r;
+            if (r > iMax) iMax = r;
+        }
+    };
+    Faixa(e.viLinhaRoda);
+    for (const CONFIGCOMPARA& c : e.vtConfigs) Faixa(c.viLinhaCarga);
+    if (iMin > iMax) iMin = iMax = 0;
+    q.y = EIXO{iMin - 6.0, iMax + 6.0, kTopoLinhas, kTopoLinhas + kAltLinhas};
+    for (int i = 0; i < iFIG_Campos; ++i) {
+        if (vtFIG_Campos[i].bMenorMelhor) q.viFiguras.push_back(i);
+    }
+    const int iLinhasBarras =
+        (static_cast<int>(q.viFiguras.size()) + kColunasBarras - 1) / kColunasBarras;
+    FOLHA f;
+    if (!GRA_AbreFolha(f, iTipo, 960, static_cast<int>(kTopoBarras + iLinhasBarras * kPassoBarras)))
+        return 1;
+    CamadaDados(f.cr, e, q);
+    CamadaEixos(f.cr, q);
+    CamadaLegenda(f.cr, e);
+    const int iStatus = GRA_FechaFolha(f, pvtcArq);
+    cairo_debug_reset_static_data();
+    return iStatus;
+}
