@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 // viridis (van der Walt and Smith), its 256 published steps rounded to bytes.
 const uint8_t vtuGRA_Viridis[256][3] = {
@@ -87,6 +88,43 @@ cairo_status_t Acrescenta(void* pCtx, const unsigned char* pDados, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// cairo numbers the surfaces and images of an SVG from a counter of the whole process, so the
+// same picture drawn twice in one process would differ in those ids. They are renumbered in the
+// order they appear, in their definitions (id="...") and references (#...).
+std::string NumeraIds(const std::string& s) {
+    std::string r;
+    r.reserve(s.size());
+    std::vector<std::pair<std::string, std::string>> vtMapa;
+    size_t i = 0;
+    while (i < s.size()) {
+        bool bTrocou = false;
+        for (const char* pvtcPrefixo : {"surface", "image"}) {
+            const size_t n = std::strlen(pvtcPrefixo);
+            const bool bAntes =
+                i > 0 && (s[i - 1] == '#' || (i >= 4 && s.compare(i - 4, 4, "id=\"") == 0));
+            if (!bAntes || s.compare(i, n, pvtcPrefixo) != 0) continue;
+            size_t j = i + n;
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+            if (j == i + n) continue;
+            const std::string sVelho = s.substr(i, j - i);
+            std::string sNovo;
+            for (const auto& par : vtMapa) {
+                if (par.first == sVelho) sNovo = par.second;
+            }
+            if (sNovo.empty()) {
+                sNovo = pvtcPrefixo + std::to_string(vtMapa.size() + 1);
+                vtMapa.emplace_back(sVelho, sNovo);
+            }
+            r += sNovo;
+            i = j;
+            bTrocou = true;
+            break;
+        }
+        if (!bTrocou) r += s[i++];
+    }
+    return r;
+}
+
 void Libera(FOLHA& f) {
     if (f.cr) cairo_destroy(f.cr);
     if (f.pSup) cairo_surface_destroy(f.pSup);
@@ -142,6 +180,7 @@ int GRA_FechaFolha(FOLHA& f, const char* pvtcArq) {
         fprintf(stderr, "susp: %s: cairo: %s\n", pvtcArq, cairo_status_to_string(s));
         return 1;
     }
+    if (f.iTipo == kGRA_Svg) f.sBytes = NumeraIds(f.sBytes);
     return GRA_EscreveAtomico(pvtcArq, f.sBytes);
 }
 

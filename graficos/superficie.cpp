@@ -381,11 +381,7 @@ void CamadaLegenda(cairo_t* cr, const std::string& sTabela, const std::vector<TR
     cairo_set_line_width(cr, 1.25);
     for (int k = 0; k < 5; ++k) {
         const double y = std::floor(b.Pix(kForcas[k])) + 0.5;
-        // The contour's own colour across the bar, then a tick and the set's name.
-        GRA_UsaCor(cr, CorSobre(kForcas[k]));
-        cairo_move_to(cr, l.iBarraX, y);
-        cairo_line_to(cr, l.iBarraX + l.iBarraLarg, y);
-        cairo_stroke(cr);
+        // Only outside the bar: every colour of the bar stays readable from the picture.
         GRA_UsaCor(cr, kGRA_Preto);
         cairo_move_to(cr, l.iBarraX + l.iBarraLarg, y);
         cairo_line_to(cr, l.iBarraX + l.iBarraLarg + 5, y);
