@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 30
 # Packages the build and the program need.
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
              libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libfuzzylite-dev \
-             libcairo2-dev fonts-dejavu-core
+             libcairo2-dev libfontconfig-dev fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the real-window test.
 PKGS_TEST  = clang libclang-rt-14-dev xvfb xdotool imagemagick python3
 

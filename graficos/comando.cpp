@@ -1,6 +1,4 @@
 // `susp plot`: the command line of the pictures.
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,7 +42,7 @@ const char* NomeBase(const char* pvtcArq) {
 
 // The pictures' fonts and caches are released at the end, so that a leak check sees none.
 int Termina(int iStatus) {
-    cairo_debug_reset_static_data();
+    GRA_LiberaFontes();
     return iStatus;
 }
 

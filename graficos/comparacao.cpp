@@ -201,6 +201,6 @@ int GRA_Compara(const ENTRADACOMPARA& e, const char* pvtcArq) {
     CamadaEixos(f.cr, q);
     CamadaLegenda(f.cr, e);
     const int iStatus = GRA_FechaFolha(f, pvtcArq);
-    cairo_debug_reset_static_data();
+    GRA_LiberaFontes();
     return iStatus;
 }

@@ -58,10 +58,14 @@ void CamadaDados(cairo_t* cr, const SERIES& s, const std::vector<AMOSTRA>& v) {
     const EIXO& yC = s.vtY[1];
     const EIXO& yF = s.vtY[2];
     // Conventional stretches, shaded in the force panel, where no inference ran.
+    // One band per stretch: bands side by side would show seams.
     for (size_t k = 0; k < v.size(); ++k) {
         if (v[k].iTipoSusp == 0) continue;
+        size_t kFim = k;
+        while (kFim + 1 < v.size() && v[kFim + 1].iTipoSusp != 0) ++kFim;
         const double x0 = s.x.Pix(k == 0 ? 0 : s.vdT[k - 1]);
-        Faixa(cr, x0, s.x.Pix(s.vdT[k]), kTopo[2], kTopo[2] + kAltura[2], kGRA_CinzaClaro, 1);
+        Faixa(cr, x0, s.x.Pix(s.vdT[kFim]), kTopo[2], kTopo[2] + kAltura[2], kGRA_CinzaClaro, 1);
+        k = kFim;
     }
     // The stops: beyond them the travel never stays.
     Faixa(cr, kEsq, kDir, yC.Pix(kBatenteCompressao), yC.Pix(yC.dMin), kGRA_Cinza, 0.3);

@@ -3,6 +3,7 @@
 
 #include <cairo-svg.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +183,11 @@ int GRA_FechaFolha(FOLHA& f, const char* pvtcArq) {
     }
     if (f.iTipo == kGRA_Svg) f.sBytes = NumeraIds(f.sBytes);
     return GRA_EscreveAtomico(pvtcArq, f.sBytes);
+}
+
+void GRA_LiberaFontes() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 int GRA_EscreveAtomico(const char* pvtcArq, const std::string& s) {

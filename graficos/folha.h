@@ -25,6 +25,9 @@ struct FOLHA {
 bool GRA_AbreFolha(FOLHA& f, int iTipo, int iLarg, int iAlt);
 // Finishes the page and writes it to pvtcArq. 0 written; 1 failed, message printed, nothing left.
 int GRA_FechaFolha(FOLHA& f, const char* pvtcArq);
+// Releases cairo's and fontconfig's caches once every page is closed, so that a leak check of
+// the program finds nothing of them. Called at the end of each plot command.
+void GRA_LiberaFontes();
 // Writes s to pvtcArq through a temporary file in the same directory. 0, or 1 with the message.
 int GRA_EscreveAtomico(const char* pvtcArq, const std::string& s);
 
