@@ -54,9 +54,34 @@ void PassaColunas(ESTADOANIMA& e) {
 
 void ContatoRoda(ESTADOANIMA& e) {
     // Only the wheel's columns take part in the contact; the others are visited for drawing.
-    const int iUltima = std::min<int>(e.iMaxX, 300 + e.pImagem->iDimX - 1);
+    // The same steps as ContatoColuna, with the half-chords of this width computed once.
+    const int w = e.pImagem->iDimX;
+    const int h = e.pImagem->iDimY;
+    const int iUltima = std::min<int>({e.iMaxX, 300 + w - 1, 300 + 639});
+    if (e.iLargCordas != w) {
+        for (int x = 301; x <= iUltima; ++x) {
+            const int d = w / 2 + 300 - x;
+            const double dQuad = e.dQuadDimX - static_cast<double>(d) * d;
+            e.vtiCordas[x - 300] = NUM_TruncI16(dQuad > 0 ? std::sqrt(dQuad) : 0.0);
+        }
+        e.iLargCordas = NUM_I16(w);
+    }
     const int iTamX = e.iMaxX + 1;
-    for (int x = 300; x <= iUltima; ++x) ContatoColuna(e, x, pvtiChao[(ixInicioChao + x) % iTamX]);
+    int ix = (ixInicioChao + 300) % iTamX;
+    if (iUltima >= 300) {
+        e.iPosY = NUM_I16(pvtiChao[ix] - h / 2);
+        for (int x = 301; x <= iUltima; ++x) {
+            if (++ix == iTamX) ix = 0;  // the ring wraps
+            const int iCandidato = pvtiChao[ix] - h / 2 - e.vtiCordas[x - 300];
+            if (iCandidato < e.iPosY) e.iPosY = NUM_I16(iCandidato);
+        }
+        if (iUltima > 300) {
+            // The cursors as the column pass leaves them.
+            const int d = w / 2 + 300 - iUltima;
+            e.dQuadCatX = static_cast<double>(d) * d;
+            e.iCatY = e.vtiCordas[iUltima - 300];
+        }
+    }
     FimDaPassagem(e);
 }
 

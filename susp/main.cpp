@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/compara.h"
 #include "analise/figuras.h"
 #include "graficos/graficos.h"
 #include "graph/graph.h"
@@ -25,6 +26,7 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
+    {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
     {nullptr, nullptr, nullptr},
 };
