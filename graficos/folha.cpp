@@ -82,6 +82,10 @@ int GRA_TipoArquivo(const char* pvtcArq) {
     return -1;
 }
 
+bool GRA_ExtensaoValida(const char* pvtcArq) {
+    return GRA_TipoArquivo(pvtcArq) >= 0;
+}
+
 namespace {
 
 cairo_status_t Acrescenta(void* pCtx, const unsigned char* pDados, unsigned int iTam) {

@@ -39,9 +39,6 @@ inline constexpr COR kGRA_Preto{0, 0, 0};
 inline constexpr COR kGRA_Cinza{0.45, 0.45, 0.45};
 inline constexpr COR kGRA_CinzaClaro{0.88, 0.88, 0.88};
 inline constexpr COR kGRA_Branco{1, 1, 1};
-// Okabe-Ito, for lines and bars: orange, sky blue, bluish green, yellow, blue, vermillion,
-// reddish purple, black.
-extern const uint8_t vtuGRA_OkabeIto[8][3];
 void GRA_UsaCor(cairo_t* cr, const COR& c, double dAlfa = 1.0);
 
 // Text at (x, y): dAlinhaX 0 left, 0.5 centred, 1 right; dAlinhaY 0 top, 0.5 middle, 1 baseline.

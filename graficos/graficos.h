@@ -59,11 +59,17 @@ struct LEIAUTECONJUNTOS {
 };
 extern const LEIAUTECONJUNTOS tGRA_Conjuntos;
 extern const uint8_t vtuGRA_CorConj[5][3];  // NG, NP, Z, PP, PG (Okabe-Ito)
+// Okabe-Ito, for lines and bars: orange, sky blue, bluish green, yellow, blue, vermillion,
+// reddish purple, black.
+extern const uint8_t vtuGRA_OkabeIto[8][3];
+
+// Whether a picture can be written under this name: .png or .svg.
+bool GRA_ExtensaoValida(const char* pvtcArq);
 
 // What a comparison picture shows: the configurations' load rows over the same ground (one
 // shared time axis and one wheel row series), and their figures. vdSegundos[k] is the end of frame
-// k; viLinhaRoda and every viLinhaCarga have the same length. dEspalho of a figure is the spread
-// over several grounds, NaN for one ground.
+// k, or empty for an axis of frame numbers; viLinhaRoda and every viLinhaCarga run over the same
+// frames. vdEspalho of a figure is its spread over several grounds (0 or NaN: none drawn).
 struct CONFIGCOMPARA {
     std::string sNome;
     std::vector<int16_t> viLinhaCarga;
@@ -76,5 +82,10 @@ struct ENTRADACOMPARA {
     std::vector<CONFIGCOMPARA> vtConfigs;
     std::string sTitulo;  // the ground, as the comparison describes it
 };
+// The rows panel of the comparison: time (or frame number) -> x pixel, row -> y pixel. Each
+// series is a polyline through (time of frame k, row k); the wheel in dark grey, config c in
+// vtuGRA_OkabeIto[vtiGRA_OrdemConfigs[c % 7]].
+void GRA_EixosCompara(const ENTRADACOMPARA& e, EIXO& x, EIXO& y);
+extern const int vtiGRA_OrdemConfigs[7];
 // Draws the comparison into pvtcArq (.png or .svg). 0 written; 1 failed; 2 bad file type.
 int GRA_Compara(const ENTRADACOMPARA& e, const char* pvtcArq);

@@ -433,6 +433,21 @@ ENTRADACOMPARA EntradaCompara() {
     return e;
 }
 
+TEST(Compara, CompareWritesItsPictureFromItsOwnRuns) {
+    Dir d;
+    for (const char* n : {"pneu0.bmp", "pneu1.bmp"}) {
+        fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, fs::path(d / n));
+    }
+    const std::string sCmd = "cd '" + d / "" +
+                             "' && '" SUSP_BINARIO
+                             "' compare default conventional --frames 300 --plot c.png --plot "
+                             "c.svg > tabela.txt 2>&1";
+    ASSERT_EQ(std::system(sCmd.c_str()), 0) << Le(d / "tabela.txt");
+    EXPECT_NE(Le(d / "tabela.txt").find("conventional"), std::string::npos);
+    EXPECT_NE(Le(d / "c.svg").find("<svg"), std::string::npos);
+    EXPECT_FALSE(fs::exists(d / "c.png"));  // the last --plot wins, as for --csv and --json
+}
+
 TEST(Compara, DrawsDeterministicallyAndRefusesUnknownTypes) {
     Dir d;
     const ENTRADACOMPARA e = EntradaCompara();
@@ -442,6 +457,44 @@ TEST(Compara, DrawsDeterministicallyAndRefusesUnknownTypes) {
     IMAGEM img(d / "1.png");
     ASSERT_TRUE(img.Ok());
     EXPECT_EQ(img.Larg(), 960);
+    // Each series where it stays flat: the wheel once, in grey, and each config's load row in its
+    // own colour, at the row it holds then and not at the row it holds later.
+    EIXO x, y;
+    GRA_EixosCompara(e, x, y);
+    // How far pixel p lies from a mixture of colour c with the white page: lines are
+    // antialiased, so their pixels are such mixtures. 255 when c makes up less than 40% of p.
+    auto Mistura = [](uint32_t p, uint32_t c) {
+        double dSoma = 0, dPeso = 0;
+        for (int s = 0; s < 24; s += 8) {
+            const double dc = 255.0 - ((c >> s) & 255), dp = 255.0 - ((p >> s) & 255);
+            dSoma += dc * dp;
+            dPeso += dc * dc;
+        }
+        const double a = dPeso > 0 ? dSoma / dPeso : 0;
+        int d = 0;
+        for (int s = 0; s < 24; s += 8) {
+            const double dEsperado = 255.0 - a * (255.0 - ((c >> s) & 255));
+            d = std::max(d, int(std::fabs(dEsperado - ((p >> s) & 255))));
+        }
+        return a >= 0.4 ? d : 255;
+    };
+    // The best of the three pixels around (time, row).
+    auto Perto = [&](double dT, double dLinha, uint32_t c) {
+        int iMelhor = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            iMelhor = std::min(iMelhor, Mistura(img(int(x.Pix(dT)), int(y.Pix(dLinha)) + dy), c));
+        }
+        return iMelhor;
+    };
+    EXPECT_LE(Perto(0.05 * 10, 250, 0x737373), 8);  // frames 1..20 at row 250
+    EXPECT_LE(Perto(0.05 * 30, 260, 0x737373), 8);  // frames 21..40 at row 260
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE("config " + std::to_string(c));
+        const uint32_t cor = Rgb(vtuGRA_OkabeIto[vtiGRA_OrdemConfigs[c]]);
+        EXPECT_LE(Perto(0.05 * 12, 190 + c * 5, cor), 10);        // frames 1..25
+        EXPECT_LE(Perto(0.05 * 38, 194 + c * 5, cor), 10);        // frames 26..50
+        EXPECT_GT(Perto(0.05 * 12, 194 + c * 5 + 0.5, cor), 40);  // not yet there
+    }
     EXPECT_EQ(GRA_Compara(e, (d / "x.jpg").c_str()), 2);
     EXPECT_EQ(GRA_Compara(e, (d / "nao/x.png").c_str()), 1);
     EXPECT_EQ(d.Nomes(), (std::set<std::string>{"1.png", "2.png"}));
@@ -503,6 +556,19 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
         EXPECT_EQ(s.iStatus, c.iStatus);
         EXPECT_NE(s.sErro.find(c.pvtcMensagem), std::string::npos) << s.sErro;
         EXPECT_EQ(s.sErro.find("Erro de conceito"), std::string::npos) << s.sErro;
+        EXPECT_EQ(d.Nomes(), vtAntes);
+    }
+    // compare --plot: a bad picture name stops the command before any work.
+    const CASO vtCompara[] = {
+        {"compare default --frames 10 --plot c.jpg", 2, "--plot: use .png ou .svg"},
+        {"compare default --frames 10 --plot nao/c.png", 2, "nao/c.png"},
+        {"compare default --frames 10 --plot", 2, "--plot pede"},
+    };
+    for (const CASO& c : vtCompara) {
+        SCOPED_TRACE(c.pvtcArgs);
+        const SAIDA s = Roda(c.pvtcArgs, d);
+        EXPECT_EQ(s.iStatus, c.iStatus);
+        EXPECT_NE(s.sErro.find(c.pvtcMensagem), std::string::npos) << s.sErro;
         EXPECT_EQ(d.Nomes(), vtAntes);
     }
     // And the subcommand is listed.
