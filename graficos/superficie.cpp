@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "graficos/desenhos.h"
 #include "graficos/folha.h"
@@ -269,7 +271,11 @@ void CamadaDados(cairo_t* cr, const MAPA& m, const int16_t vtiTabela[5][5],
             cairo_line_to(cr, vdX[k], vdY[k]);
         }
         cairo_stroke(cr);
+        // Each place once: a run visits the same inputs many times, and the edge gathers all
+        // those beyond the axes.
+        std::set<std::pair<double, double>> vtVistos;
         for (size_t k = 0; k < vdX.size(); ++k) {
+            if (!vtVistos.insert({vdX[k], vdY[k]}).second) continue;
             cairo_new_sub_path(cr);
             cairo_arc(cr, vdX[k], vdY[k], 1.8, 0, 2 * M_PI);
         }
