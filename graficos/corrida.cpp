@@ -18,10 +18,8 @@ constexpr int kRepouso = 58;  // rest distance, load top row to wheel top row
 constexpr double kBatenteCompressao = 20 - kRepouso;  // -38
 constexpr double kBatenteExtensao = 96 - kRepouso;    // 38
 
-struct SERIES {
+struct SERIES : LEIAUTECORRIDA {
     std::vector<double> vdT;  // end of each frame, s
-    EIXO x;
-    EIXO vtY[3];
 };
 
 COR Okabe(int k) {
@@ -198,15 +196,13 @@ void CamadaLegenda(cairo_t* cr, const SERIES& s, const std::string& sNome,
 
 }  // namespace
 
-int GRA_Corrida(const std::string& sNome, const std::vector<AMOSTRA>& v, const char* pvtcArq) {
-    SERIES s;
+LEIAUTECORRIDA GRA_LeiauteCorrida(const std::vector<AMOSTRA>& v) {
+    LEIAUTECORRIDA l;
     double t = 0;
-    int iMin = v[0].iPosY, iMax = v[0].iPosY;
+    int iMin = v.empty() ? 0 : v[0].iPosY, iMax = iMin;
     int iCursoMin = -50, iCursoMax = 50;
-    bool vtbModelo[2] = {false, false};
     for (const AMOSTRA& a : v) {
         t += a.iDifInst / 1000.0;
-        s.vdT.push_back(t);
         for (const int r : {int(a.iPosY), int(a.iPosYCarga)}) {
             if (r < iMin) iMin = r;
             if (r > iMax) iMax = r;
@@ -214,13 +210,25 @@ int GRA_Corrida(const std::string& sNome, const std::vector<AMOSTRA>& v, const c
         const int d = a.iPosY - a.iPosYCarga - kRepouso;
         if (d - 5 < iCursoMin) iCursoMin = d - 5;
         if (d + 5 > iCursoMax) iCursoMax = d + 5;
+    }
+    l.x = EIXO{0, t > 0 ? t : 1, kEsq, kDir};
+    // Rows grow downwards on the screen, and so they do here: up is up.
+    l.vtY[0] = EIXO{iMin - 8.0, iMax + 8.0, kTopo[0], kTopo[0] + kAltura[0]};
+    l.vtY[1] = EIXO{double(iCursoMin), double(iCursoMax), kTopo[1] + kAltura[1], kTopo[1]};
+    l.vtY[2] = EIXO{-4500, 12500, kTopo[2] + kAltura[2], kTopo[2]};
+    return l;
+}
+
+int GRA_Corrida(const std::string& sNome, const std::vector<AMOSTRA>& v, const char* pvtcArq) {
+    SERIES s;
+    static_cast<LEIAUTECORRIDA&>(s) = GRA_LeiauteCorrida(v);
+    double t = 0;
+    bool vtbModelo[2] = {false, false};
+    for (const AMOSTRA& a : v) {
+        t += a.iDifInst / 1000.0;
+        s.vdT.push_back(t);
         vtbModelo[a.iTipoSusp == 0 ? 0 : 1] = true;
     }
-    s.x = EIXO{0, t > 0 ? t : 1, kEsq, kDir};
-    // Rows grow downwards on the screen, and so they do here: up is up.
-    s.vtY[0] = EIXO{iMin - 8.0, iMax + 8.0, kTopo[0], kTopo[0] + kAltura[0]};
-    s.vtY[1] = EIXO{double(iCursoMin), double(iCursoMax), kTopo[1] + kAltura[1], kTopo[1]};
-    s.vtY[2] = EIXO{-4500, 12500, kTopo[2] + kAltura[2], kTopo[2]};
     const int iModelos = vtbModelo[0] + vtbModelo[1];
     // The caption: a heading and the figures of each model, then the units.
     const int iAlt = static_cast<int>(kTopo[2] + kAltura[2]) + 62 +

@@ -63,6 +63,17 @@ extern const uint8_t vtuGRA_CorConj[5][3];  // NG, NP, Z, PP, PG (Okabe-Ito)
 // reddish purple, black.
 extern const uint8_t vtuGRA_OkabeIto[8][3];
 
+// The run picture's three panels, which share the time axis x (s: the sum of iDifInst / 1000 up
+// to the end of each frame): vtY[0] screen rows of the wheel and the load (growing downwards, as
+// on the screen), vtY[1] the travel iPosY - iPosYCarga - 58, vtY[2] the force. The stops are the
+// bands beyond travel -38 and 38; a frame at a stop (cor 1) is a dot of vtuGRA_OkabeIto[6] at its
+// travel.
+struct LEIAUTECORRIDA {
+    EIXO x;
+    EIXO vtY[3];
+};
+LEIAUTECORRIDA GRA_LeiauteCorrida(const std::vector<AMOSTRA>& vtQuadros);
+
 // Whether a picture can be written under this name: .png or .svg.
 bool GRA_ExtensaoValida(const char* pvtcArq);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graficos/graficos.h"
+#include "susp/motor.h"
 
 namespace {
 
@@ -382,6 +383,74 @@ TEST(Conjuntos, PeaksSlopesAndFeetLieAtTheirPixels) {
         EXPECT_EQ(img(x, y), 0x000000u) << f;
         EXPECT_EQ(img(x + 8, y), 0xFFFFFFu) << f;
     }
+}
+
+// ---- The run ------------------------------------------------------------------------------
+
+// 40 frames of 50 ms: frames 1..20 fuzzy at travel 10 with force 6000, frame 10 on the extension
+// stop (travel 38, cor 1); frames 21..40 conventional at travel -20.
+TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy) {
+    Dir d;
+    std::string s =
+        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
+        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
+        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    for (int k = 1; k <= 40; ++k) {
+        const bool bFuzzy = k <= 20;
+        const int iCurso = k == 10 ? 38 : bFuzzy ? 10 : -20;
+        char vtc[200];
+        std::snprintf(
+            vtc, sizeof vtc,
+            "%d,1000000000,%d,50,0,250,%d,0,0,0,0,0,%d,0,0,0,1000000000,%d,10,1,0,%d,%d\n", k,
+            50 * k % 1000, 250 - 58 - iCurso, bFuzzy ? 6000 : 2000, bFuzzy ? 0 : 1, k,
+            k == 10 ? 1 : 4);
+        s += vtc;
+    }
+    Escreve(d / "t.csv", s);
+    ASSERT_EQ(Plot({"run", d / "t.csv", "--out", d / "r.png"}), 0);
+    IMAGEM img(d / "r.png");
+    ASSERT_TRUE(img.Ok());
+    // The layout from the frames as the trace holds them.
+    std::vector<AMOSTRA> v(40);
+    for (int k = 0; k < 40; ++k) {
+        v[k].iDifInst = 50;
+        v[k].iPosY = 250;
+        v[k].iPosYCarga = int16_t(250 - 58 - (k + 1 == 10 ? 38 : k < 20 ? 10 : -20));
+        v[k].iTipoSusp = k < 20 ? 0 : 1;
+    }
+    const LEIAUTECORRIDA l = GRA_LeiauteCorrida(v);
+    EXPECT_DOUBLE_EQ(l.x.dMax, 2.0);
+    auto P = [&](int iPainel, double t, double dv) {
+        return img(int(l.x.Pix(t)), int(l.vtY[iPainel].Pix(dv)));
+    };
+    const uint32_t cBanda = P(1, 1.5, 45), cBranco = 0xFFFFFF;
+    EXPECT_NE(cBanda, cBranco);
+    for (const double t : {0.3, 1.5}) {
+        SCOPED_TRACE(t);
+        // Within the travel, at the limits and just inside: the page; just beyond: the band.
+        for (const double dd : {37.5, 30.0, 0.0, -30.0, -37.5}) {
+            if (std::fabs(dd - (t < 1 ? 10 : -20)) > 3) {
+                EXPECT_EQ(P(1, t, dd), cBranco) << dd;
+            }
+        }
+        EXPECT_EQ(P(1, t, 38.6), cBanda);
+        EXPECT_EQ(P(1, t, -38.6), cBanda);
+        EXPECT_EQ(P(1, t, 44), cBanda);
+        EXPECT_EQ(P(1, t, -44), cBanda);
+    }
+    // The stop frame's dot, on the travel it held.
+    EXPECT_LE(Distancia(P(1, 0.5, 38), Rgb(vtuGRA_OkabeIto[6])), 8);
+    // The force: a line at 6000 over the fuzzy frames, a shaded stretch without it after them.
+    int iMelhor = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+        iMelhor = std::min(iMelhor, Distancia(img(int(l.x.Pix(0.3)), int(l.vtY[2].Pix(6000)) + dy),
+                                              Rgb(vtuGRA_OkabeIto[4])));
+    }
+    EXPECT_LE(iMelhor, 60);
+    const uint32_t cConvencional = P(2, 1.5, 6000);
+    EXPECT_NE(cConvencional, cBranco);
+    EXPECT_EQ(P(2, 1.5, 9000), cConvencional);
+    EXPECT_EQ(P(2, 0.3, 9000), cBranco);
 }
 
 // ---- Repeatability and the comparison picture ---------------------------------------------
