@@ -120,10 +120,12 @@ void CamadaEixos(cairo_t* cr, const SERIES& s) {
               "tempo simulado (s): soma de iDifInst / 1000");
 }
 
+// Four significant digits; counts and other whole numbers in full.
 std::string Valor(double d) {
     if (!std::isfinite(d)) return "n/d";
     char vtc[32];
-    std::snprintf(vtc, sizeof vtc, "%.4g", d);
+    const bool bInteiro = d == std::trunc(d) && std::fabs(d) < 1e9;
+    std::snprintf(vtc, sizeof vtc, bInteiro ? "%.0f" : "%.4g", d);
     return vtc;
 }
 
