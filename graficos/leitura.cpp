@@ -105,7 +105,13 @@ int GRA_LeTraco(const char* pvtcArq, std::vector<AMOSTRA>& vtQuadros) {
     std::string s;
     int iStatus = 0;
     long lLinha = 1;
-    if (!LeLinha(pArq, s) || s != kCabecalho) {
+    errno = 0;
+    const bool bLinha = LeLinha(pArq, s);
+    if (std::ferror(pArq)) {
+        // A directory opens, and fails only at the first read.
+        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno ? errno : EIO));
+        iStatus = 1;
+    } else if (!bLinha || s != kCabecalho) {
         fprintf(stderr, "susp: %s: nao e um traco de susp (cabecalho diferente)\n", pvtcArq);
         iStatus = 1;
     }

@@ -616,6 +616,7 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
         {"plot run lixo.csv --out s.png", 1, "nao e um traco"},
         {"plot run ruim.csv --out s.png", 1, "linha 3"},
         {"plot run vazio.csv --out s.png", 1, "sem quadros"},
+        {"plot run pasta.png --out s.png", 1, "pasta.png: Is a directory"},
         {"plot sets --out nao/existe/s.png", 1, "nao/existe/s.png"},
         {"plot sets --out pasta.png", 1, "pasta.png"},
     };
