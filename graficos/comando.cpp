@@ -21,7 +21,8 @@ void Uso(FILE* pArq) {
         "           conjuntos; --trace sobrepoe as entradas visitadas numa rodada (repetivel)\n"
         "           e marca as regras que nunca dispararam\n"
         "  sets     as funcoes de pertinencia das duas entradas e as cinco saidas\n"
-        "  run      linhas da roda e da carga, curso, batentes e forca de um traco (--trace)\n"
+        "  run      linhas da roda e da carga, curso, batentes e forca de um traco (o CSV\n"
+        "           de susp --trace), com os indices da rodada\n"
         "  --rules ARQ  tabela de regras de um arquivo (sem ela: a tabela padrao)\n"
         "  --out ARQ    o arquivo a escrever; o tipo vem da extensao, .png ou .svg\n",
         pArq);
