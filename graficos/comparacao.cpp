@@ -129,8 +129,9 @@ void CamadaDados(cairo_t* cr, const ENTRADACOMPARA& e, const QUADRO& q) {
                 cairo_line_to(cr, xb + dLargBarra + 1, yq - 4);
                 cairo_stroke(cr);
             }
-            if (static_cast<int>(c) == iMelhor) {
-                // The best of the row: outlined.
+            // The best of the row, ties included: outlined.
+            const bool bMelhor = v == Figura(e.vtConfigs[iMelhor], i);
+            if (bMelhor) {
                 GRA_UsaCor(cr, kGRA_Preto);
                 cairo_set_line_width(cr, 2);
                 cairo_rectangle(cr, xb + 2, yTopo + 1, dLargBarra - 4, y.Pix(0) - yTopo - 1);
@@ -148,7 +149,7 @@ void CamadaDados(cairo_t* cr, const ENTRADACOMPARA& e, const QUADRO& q) {
                 cairo_stroke(cr);
                 yTexto = yAlto - 3;
             }
-            GRA_Texto(cr, xm, yTexto, Valor(v), 9, 0.5, 1, static_cast<int>(c) == iMelhor);
+            GRA_Texto(cr, xm, yTexto, Valor(v), 9, 0.5, 1, bMelhor);
         }
     }
 }
