@@ -138,8 +138,8 @@ double YCelula(int j) {
 }
 
 // A contour at level c runs along the cell edges between a cell inside and one outside: inside
-// is F >= c from the neutral force up, F <= c below it, so each line encloses the forces at
-// least as far from neutral as its level.
+// is F >= c from the neutral force 2000 up, F <= c below it, so the lines above neutral enclose
+// the stronger pushes and those below it the weaker ones.
 void Contorno(cairo_t* cr, const MAPA& m, double c) {
     auto Dentro = [c](int16_t f) { return c >= 2000 ? f >= c : f <= c; };
     for (int j = 0; j < kLinhas; ++j) {
