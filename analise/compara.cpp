@@ -13,6 +13,7 @@
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
+#include "graficos/graficos.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
@@ -404,6 +405,8 @@ void Uso(FILE* pArq) {
         "  --jobs N           rodadas em paralelo (todos os nucleos); o resultado nao muda\n"
         "  --csv ARQ          os mesmos numeros em CSV (uma linha por CONFIG)\n"
         "  --json ARQ         os mesmos numeros em JSON, com os de cada semente\n"
+        "  --plot ARQ         grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
+        "                     primeiro chao, a da roda, e os indices lado a lado em barras\n"
         "  --help             mostra e sai\n"
         "--rules e --conventional nao valem aqui: de o arquivo ou conventional como CONFIG.\n"
         "Os sprites pneu0.bmp e pneu1.bmp sao lidos do diretorio atual.\n"
@@ -485,12 +488,47 @@ void LiberaRodas(RODAS& t) {
 
 }  // namespace
 
+namespace {
+
+// The picture of a comparison: the first ground's rows, each config's mean figures and their
+// spread over the grounds.
+int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes) {
+    ENTRADACOMPARA e;
+    char vtc[160];
+    const CONFIGMOTOR& b = tPedido.tBase;
+    if (tRes.vtSementes.size() > 1) {
+        std::snprintf(vtc, sizeof vtc, "sementes %u a %u (linhas da %u), %d quadros",
+                      tRes.vtSementes.front(), tRes.vtSementes.back(), tRes.vtSementes.front(),
+                      tPedido.lQuadros);
+    } else {
+        std::snprintf(vtc, sizeof vtc, "semente %u, %d quadros", tPedido.uSementeIni,
+                      tPedido.lQuadros);
+    }
+    e.sTitulo = vtc;
+    std::snprintf(vtc, sizeof vtc, ", chao %d,%d%s, velocidade %d", b.iChaoMinComp, b.iChaoVertVar,
+                  b.bPlano ? " plano" : "", b.iDivVel);
+    e.sTitulo += vtc;
+    e.viLinhaRoda = tRes.vtiSerieRoda;
+    for (const CMP_LINHA& l : tRes.vtLinhas) {
+        CONFIGCOMPARA c;
+        c.sNome = l.sNome;
+        c.viLinhaCarga = l.vtiSerieCarga;
+        c.vdFigura = l.vtdMedia;
+        c.vdEspalho = l.vtdDesvio;
+        e.vtConfigs.push_back(std::move(c));
+    }
+    return GRA_Compara(e, pvtcArq) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int CMP_Comando(int argc, char** argv) {
     CMP_PEDIDO tPedido;
     OPCOESMOTOR tMotor;
     std::vector<const char*> vtNomes;
     const char* pvtcCsv = nullptr;
     const char* pvtcJson = nullptr;
+    const char* pvtcGrafico = nullptr;
     bool bSemente = false, bSementes = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -526,6 +564,11 @@ int CMP_Comando(int argc, char** argv) {
             if (!v || !*v) return Erro("%s pede um nome de arquivo", a);
             (a[2] == 'c' ? pvtcCsv : pvtcJson) = v;
             ++i;
+        } else if (std::strcmp(a, "--plot") == 0) {
+            if (!v || !*v) return Erro("%s pede um nome de arquivo .png ou .svg", a);
+            if (!GRA_ExtensaoValida(v)) return Erro("--plot: use .png ou .svg: %s", v);
+            pvtcGrafico = v;
+            ++i;
         } else if (const int r = OPC_LeMotor(argc, argv, i, tMotor); r != 0) {
             if (r < 0) {
                 Uso(stderr);
@@ -558,9 +601,11 @@ int CMP_Comando(int argc, char** argv) {
         }
         tPedido.vtConfigs.push_back(c);
     }
-    if ((pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson))) {
+    if ((pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson)) ||
+        (pvtcGrafico && !SAI_PodeEscrever(pvtcGrafico))) {
         return 2;
     }
+    tPedido.bSeries = pvtcGrafico != nullptr;
 
     RODAS tRodas;
     if (!CarregaRodas(tRodas)) return 1;
@@ -577,5 +622,6 @@ int CMP_Comando(int argc, char** argv) {
     }
     if (pvtcCsv && Grava(pvtcCsv, CMP_EscreveCsv, tPedido, tRes) != 0) iStatus = 1;
     if (pvtcJson && Grava(pvtcJson, CMP_EscreveJson, tPedido, tRes) != 0) iStatus = 1;
+    if (pvtcGrafico && Desenha(pvtcGrafico, tPedido, tRes) != 0) iStatus = 1;
     return iStatus;
 }

@@ -12,6 +12,7 @@
 #include "analise/saida.h"
 #include "exporta/exporta.h"
 #include "exporta/gravacao.h"
+#include "graficos/graficos.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
 #include "sfuzzy/sfuzzy.h"
@@ -33,6 +34,7 @@ const SUBCOMANDO vtSubcomandos[] = {
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
+    {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
     {nullptr, nullptr, nullptr},
 };
 
