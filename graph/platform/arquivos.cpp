@@ -1,14 +1,19 @@
 // The screenshot and the text dump. Both read the screen and the console grid as they stand,
 // so they work after closegraph too.
+// PLT_SEM_PNG: a build without libpng (the WebAssembly module); there the screenshot fails.
+#if !defined(PLT_SEM_PNG)
 #include <png.h>
 
 #include <csetjmp>
+#endif
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
 
+#if !defined(PLT_SEM_PNG)
 namespace {
 
 // Kept apart from PLT_SalvaTela's locals: libpng leaves by longjmp, which must skip no
@@ -52,6 +57,12 @@ int PLT_SalvaTela(const char* pvtcArq) {
     const bool bFechou = std::fclose(pArq) == 0;
     return bGravou && bFechou ? 0 : 1;
 }
+#else
+int PLT_SalvaTela(const char* pvtcArq) {
+    if (pvtcArq != nullptr) errno = ENOTSUP;
+    return 1;
+}
+#endif
 
 int PLT_SalvaTexto(const char* pvtcArq) {
     if (pvtcArq == nullptr) return 1;

@@ -47,14 +47,16 @@ GRADE tGrade = GradeEmBranco();
 int iCorTextoPedida = 7;
 int iFundoTextoPedido = 0;
 
+#if !defined(__wasi__)
 FILE* pSaidaOriginal = nullptr;
 FILE* pErroOriginal = nullptr;
 FILE* pEntradaOriginal = nullptr;
 FILE* pSaidaConsole = nullptr;
 FILE* pErroConsole = nullptr;
 FILE* pEntradaConsole = nullptr;
-int iFdErroReal = -1;
 char vtcBufEntrada[2 * kMaxLinha];
+#endif
+int iFdErroReal = -1;
 // What a read could not take of the last typed line (never, with the buffer above).
 std::string vtcResto;
 
@@ -195,6 +197,43 @@ void PLT_ReiniciaConsole() {
     vtcResto.clear();
 }
 
+#if defined(__wasi__)
+// WebAssembly's C library has no replaceable standard streams and no fopencookie-style hook
+// that stdout could be pointed at. Its streams end in the descriptors 0, 1 and 2 instead, and
+// the module routes those here (graph/platform/web/wasi_fluxos.cpp) while the console is on.
+namespace {
+bool bFluxosNoConsole = false;
+}
+
+void PLT_LigaFluxos() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Unbuffered, so every byte lands at once and stdout and stderr keep their order.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    vtcResto.clear();
+    bFluxosNoConsole = true;
+}
+
+void PLT_DesligaFluxos() {
+    bFluxosNoConsole = false;
+    vtcResto.clear();
+}
+
+long PLT_FluxoConsole(int iFd, char* pBuf, size_t iTam) {
+    if (!bFluxosNoConsole) return -1;
+    switch (iFd) {
+        case 0:
+            return LeEntrada(nullptr, pBuf, iTam);
+        case 1:
+            return EscreveSaida(nullptr, pBuf, iTam);
+        case 2:
+            return EscreveErro(nullptr, pBuf, iTam);
+        default:
+            return -1;
+    }
+}
+#else
 void PLT_LigaFluxos() {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -241,6 +280,8 @@ void PLT_DesligaFluxos() {
     iFdErroReal = -1;
     vtcResto.clear();
 }
+
+#endif
 
 void gotoxy(int iCol, int iLin) {
     // Out-of-range positions are brought to the nearest cell, so text never leaves the grid.

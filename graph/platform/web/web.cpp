@@ -1,0 +1,202 @@
+// The web page backend: the screen in the page's canvas, the PC timer tick from the page's
+// monotonic clock, the keys from the page's keyboard events. It stands where the window
+// backend stands (PLT_RegistraJanela), so the entry and the run are the same program.
+// What it cannot do: wait by itself. Every wait is one call of the page's susp.espera, which
+// the module's Asyncify pass turns into a return to the page's event loop and a resumption
+// when the time is up or a key came; nothing spins. The page has no window to close, so the
+// input is never over: only "q" ends the run. Keys without a character or a PC scan code, and
+// text outside ASCII, give nothing (the page filters them, as the window does).
+#include <cstdint>
+
+#include "graph/platform/backend.h"
+#include "graph/platform/plataforma.h"
+#include "graph/platform/sdl/janela.h"
+
+// What the page provides (web/susp.js, object "susp").
+#define WEB_IMPORTA(nome) __attribute__((import_module("susp"), import_name(nome)))
+extern "C" {
+// Milliseconds of the page's monotonic clock.
+WEB_IMPORTA("agora") double WEB_Agora();
+// The wall-clock second now.
+WEB_IMPORTA("segundo") int32_t WEB_Segundo();
+// Returns after iMs milliseconds (never, for -1) or as soon as an input event is waiting,
+// whichever comes first; the page runs meanwhile.
+WEB_IMPORTA("espera") void WEB_Espera(int32_t iMs);
+// The next input event (see Trata), or -1 when none waits. Never waits.
+WEB_IMPORTA("evento") int32_t WEB_Evento();
+// Paints the 640 x 480 RGBA picture at pRgba into the canvas.
+WEB_IMPORTA("mostra") void WEB_Mostra(const uint32_t* pRgba);
+}
+
+namespace {
+
+constexpr int kLargura = 640;
+constexpr int kAltura = 480;
+
+// Input events as the page encodes them: a character typed (32..126), a key with a meaning of
+// its own (kEspecial + 13 Enter, 8 Backspace, 27 Escape, 9 Tab), or a key without a character
+// (kVarredura + its PC scan code).
+constexpr int32_t kEspecial = 0x100;
+constexpr int32_t kVarredura = 0x200;
+
+uint32_t vtuRgba[kAltura * kLargura];
+uint32_t vtuCores[16];
+bool bLinhaCancelada = false;  // Escape at a prompt: the line being typed is dropped
+bool bTeclaNova = false;       // the pause wait brought a key: the next reading does not wait
+double dInicioMs = 0;
+int32_t lT0 = 0;
+bool bLeu = false;
+int64_t lTiqueAnterior = 0;
+
+// The PC timer: 1193182 Hz counted down from 65536, so a tick lasts 65536 / 1193182 s.
+int64_t TiqueEm(double dMs) {
+    return static_cast<int64_t>(dMs * 1193182.0 / (65536.0 * 1000.0));
+}
+// Milliseconds from the start to the first instant of tick n.
+double InicioDoTique(int64_t n) {
+    return static_cast<double>(n) * 65536.0 * 1000.0 / 1193182.0;
+}
+
+void Pinta() {
+    for (int i = 0; i < 16; ++i) {
+        // The canvas's bytes R, G, B, A in memory order: a little-endian word A B G R.
+        vtuCores[i] = 0xFF000000u | uint32_t{vtuPLT_Paleta[i][2]} << 16 |
+                      uint32_t{vtuPLT_Paleta[i][1]} << 8 | vtuPLT_Paleta[i][0];
+    }
+    const uint8_t* pTela = PLT_Tela();
+    for (int i = 0; i < kAltura * kLargura; ++i) vtuRgba[i] = vtuCores[pTela[i] & 15];
+    WEB_Mostra(vtuRgba);
+}
+
+// Shows the screen if it changed since the last time.
+void Apresenta() {
+    if (PLT_PegaMudanca() != 0) Pinta();
+}
+
+// One event from the page, as the window treats its key and text events.
+void Trata(int32_t iEvento) {
+    if (iEvento < kEspecial) {
+        if (iEvento >= 32 && iEvento < 127) PLT_ColocaTecla(static_cast<uint8_t>(iEvento));
+        return;
+    }
+    if (iEvento == kEspecial + 13 || iEvento == kEspecial + 8) {
+        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kEspecial));
+        return;
+    }
+    // A line being typed takes text, Enter and Backspace only: an arrow's 0 and scan code
+    // would become two characters of the line. Escape drops the line, which then reads as
+    // empty and cancels the prompt.
+    if (PLT_EmEntradaLinha()) {
+        if (iEvento == kEspecial + 27) bLinhaCancelada = true;
+        return;
+    }
+    if (iEvento == kEspecial + 27 || iEvento == kEspecial + 9) {
+        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kEspecial));
+        return;
+    }
+    if (iEvento > kVarredura && iEvento < kVarredura + 256) {
+        PLT_ColocaTecla(0);
+        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kVarredura));
+    }
+}
+
+void Bombeia() {
+    for (int32_t iEvento = WEB_Evento(); iEvento >= 0; iEvento = WEB_Evento()) Trata(iEvento);
+    // An Escape belongs to the prompt it was pressed at, even if Enter ended that line first.
+    if (!PLT_EmEntradaLinha()) bLinhaCancelada = false;
+}
+
+int Abre(char*, size_t) {
+    bLinhaCancelada = false;
+    bTeclaNova = false;
+    bLeu = false;
+    dInicioMs = WEB_Agora();
+    lT0 = WEB_Segundo();
+    Apresenta();
+    return 0;
+}
+
+// The page keeps the last picture: the run's end is shown around it.
+void Fecha() {
+    Apresenta();
+}
+
+int32_t T0() {
+    return lT0;
+}
+
+// The run reads the clock in a loop until it changes: a second reading within the same tick
+// waits until the next tick begins (or an event comes), instead of spinning.
+int64_t LeTique() {
+    Apresenta();
+    double dMs = WEB_Agora() - dInicioMs;
+    int64_t n = TiqueEm(dMs);
+    if (bLeu && n <= lTiqueAnterior && !bTeclaNova) {
+        // Rounded up, so that the wait does not end just before the tick.
+        const double dFalta = InicioDoTique(lTiqueAnterior + 1) - dMs;
+        WEB_Espera(dFalta < 1 ? 1 : static_cast<int32_t>(dFalta) + 1);
+        Bombeia();
+        dMs = WEB_Agora() - dInicioMs;
+        n = TiqueEm(dMs);
+    }
+    bTeclaNova = false;
+    bLeu = true;
+    lTiqueAnterior = n;
+    return n;
+}
+
+int EsperaTecla() {
+    Bombeia();
+    while (PLT_FilaVazia() && !bLinhaCancelada) {
+        Apresenta();
+        WEB_Espera(-1);
+        Bombeia();
+    }
+    if (bLinhaCancelada) {
+        bLinhaCancelada = false;
+        return -1;
+    }
+    return 1;
+}
+
+int Fim() {
+    return 0;
+}
+
+// Paused, the run has nothing to do until a key comes: the page sleeps until then. The reading
+// of the clock that follows returns at once, so the key is taken without waiting for a tick.
+void EsperaPausa() {
+    Apresenta();
+    Bombeia();
+    while (PLT_FilaVazia()) {
+        WEB_Espera(-1);
+        Bombeia();
+    }
+    bTeclaNova = true;
+}
+
+const PLT_BACKEND tWeb = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, EsperaPausa};
+
+}  // namespace
+
+// The room where the page's Asyncify glue keeps the call stack of a wait (see web/susp.js).
+// Exported by the link as a data address: the page may not call into the module before its
+// entry does, since every exported function of a WASI program runs the constructors first.
+extern "C" {
+alignas(16) uint8_t WEB_vtuPilhaEspera[16384];
+extern const uint32_t WEB_iTamPilhaEspera = sizeof WEB_vtuPilhaEspera;
+}
+
+namespace {
+
+// The screen as the run left it, once the program ends, whichever backend served the run:
+// the scripted one has no display of its own.
+__attribute__((destructor)) void PintaNoFim() {
+    Pinta();
+}
+
+}  // namespace
+
+void PLT_RegistraJanela() {
+    PLT_RegistraBackendJanela(&tWeb);
+}
