@@ -14,14 +14,13 @@ FUZZ_SECONDS ?= 30
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
              libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libfuzzylite-dev
 # Packages only the tests need: the fuzzer's compiler and runtime, the real-window test.
-PKGS_TEST  = clang libclang-rt-14-dev xvfb xdotool imagemagick python3 \
-             chromium nodejs npm
+PKGS_TEST  = clang libclang-rt-14-dev xvfb xdotool imagemagick python3 chromium nodejs
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
              libclang-rt-14-dev-wasm32 binaryen python3
 
-.PHONY: all run test deps deps-test deps-web build build-asan fuzz web web-serve clean
+.PHONY: all run test deps deps-test deps-web deps-npm deps-npm-apt build build-asan fuzz web web-serve clean
 
 all: build
 
@@ -47,6 +46,19 @@ deps-test: deps deps-web
 
 deps-web:
 	$(call ensure_pkgs,$(PKGS_WEB))
+
+# The browser test's one npm package (playwright-core, pinned in tests/web/package-lock.json),
+# installed again whenever the lock file changes. Its own browser download is never used: the
+# test drives Debian's chromium. npm comes with some Node.js packages and apart in Debian's.
+deps-npm: deps-test
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt
+	@if [ ! -f tests/web/node_modules/.package-lock.json ] || \
+	    [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then \
+	  cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	fi
+
+deps-npm-apt:
+	$(call ensure_pkgs,$(PKGS_NPM))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -115,7 +127,7 @@ web-serve: web
 	cd $(BUILD_WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The fuzzer runs first so that the test runs' summaries close the output.
-test: deps-test build build-asan
+test: deps-test deps-npm build build-asan web
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \

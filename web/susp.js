@@ -120,6 +120,14 @@ class Execucao {
   mem() {
     return new DataView(this.ex.memory.buffer);
   }
+  // The module's picture as an ImageData, made again only when the memory has grown.
+  imagem(p) {
+    if (!this.tImagem || this.tImagem.data.buffer !== this.ex.memory.buffer) {
+      this.tImagem = new ImageData(
+          new Uint8ClampedArray(this.ex.memory.buffer, p, kLargura * kAltura * 4), kLargura, kAltura);
+    }
+    return this.tImagem;
+  }
   bytes(p, n) {
     return new Uint8Array(this.ex.memory.buffer, p, n);
   }
@@ -139,8 +147,7 @@ class Execucao {
       agora: () => performance.now(),
       segundo: () => Math.floor(Date.now() / 1000),
       evento: () => (this.vtiEventos.length ? this.vtiEventos.shift() : -1),
-      mostra: (p) => this.tTela.mostra(new Uint8ClampedArray(this.ex.memory.buffer, p,
-                                                             kLargura * kAltura * 4)),
+      mostra: (p, x, y, w, h) => this.tTela.mostra(this.imagem(p), x, y, w, h),
       espera: (iMs) => this.espera(iMs),
     };
     const wasi = this.wasi();
@@ -525,7 +532,7 @@ function Pagina() {
   ajustaEscala();
 
   const tTela = {
-    mostra: (vtuRgba) => ctx.putImageData(new ImageData(vtuRgba, kLargura, kAltura), 0, 0),
+    mostra: (tImagem, x, y, w, h) => ctx.putImageData(tImagem, 0, 0, x, y, w, h),
     aoAtualizarArquivo: (sNome) => {
       if (sNome.startsWith('.') || kSprites.includes(sNome)) return;
       sArquivoAtual = sNome;

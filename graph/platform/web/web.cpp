@@ -7,6 +7,7 @@
 // input is never over: only "q" ends the run. Keys without a character or a PC scan code, and
 // text outside ASCII, give nothing (the page filters them, as the window does).
 #include <cstdint>
+#include <cstring>
 
 #include "graph/platform/backend.h"
 #include "graph/platform/plataforma.h"
@@ -24,8 +25,9 @@ WEB_IMPORTA("segundo") int32_t WEB_Segundo();
 WEB_IMPORTA("espera") void WEB_Espera(int32_t iMs);
 // The next input event (see Trata), or -1 when none waits. Never waits.
 WEB_IMPORTA("evento") int32_t WEB_Evento();
-// Paints the 640 x 480 RGBA picture at pRgba into the canvas.
-WEB_IMPORTA("mostra") void WEB_Mostra(const uint32_t* pRgba);
+// Paints the rectangle (x, y, w, h) of the 640 x 480 RGBA picture at pRgba into the canvas.
+WEB_IMPORTA("mostra")
+void WEB_Mostra(const uint32_t* pRgba, int32_t x, int32_t y, int32_t w, int32_t h);
 }
 
 namespace {
@@ -57,20 +59,59 @@ double InicioDoTique(int64_t n) {
     return static_cast<double>(n) * 65536.0 * 1000.0 / 1193182.0;
 }
 
-void Pinta() {
+uint8_t vtuMostrada[kAltura][kLargura];  // the screen as last painted into the canvas
+
+void Cores() {
     for (int i = 0; i < 16; ++i) {
         // The canvas's bytes R, G, B, A in memory order: a little-endian word A B G R.
         vtuCores[i] = 0xFF000000u | uint32_t{vtuPLT_Paleta[i][2]} << 16 |
                       uint32_t{vtuPLT_Paleta[i][1]} << 8 | vtuPLT_Paleta[i][0];
     }
-    const uint8_t* pTela = PLT_Tela();
-    for (int i = 0; i < kAltura * kLargura; ++i) vtuRgba[i] = vtuCores[pTela[i] & 15];
-    WEB_Mostra(vtuRgba);
 }
+
+// Screen rectangle into the picture, and on to the canvas.
+void Pinta(const uint8_t* pTela, int x, int y, int w, int h) {
+    for (int yy = y; yy < y + h; ++yy) {
+        const uint8_t* pOrigem = pTela + yy * kLargura;
+        for (int xx = x; xx < x + w; ++xx) vtuRgba[yy * kLargura + xx] = vtuCores[pOrigem[xx] & 15];
+        std::memcpy(&vtuMostrada[yy][x], pOrigem + x, static_cast<size_t>(w));
+    }
+    WEB_Mostra(vtuRgba, x, y, w, h);
+}
+
+// Only what changed since the last painting, one rectangle per band of 16 rows from its first
+// to its last changed tile: a frame of the run changes the ground band, the sprites and some
+// panel figures, and the canvas then uploads a fraction of the screen.
+void PintaMudancas(bool bTudo) {
+    constexpr int kTileX = 32, kTileY = 16;
+    const uint8_t* pTela = PLT_Tela();
+    if (bTudo) {
+        Pinta(pTela, 0, 0, kLargura, kAltura);
+        return;
+    }
+    for (int ty = 0; ty < kAltura; ty += kTileY) {
+        int iPrimeiro = -1, iUltimo = -1;
+        for (int tx = 0; tx < kLargura; tx += kTileX) {
+            bool bMudou = false;
+            for (int y = ty; y < ty + kTileY && !bMudou; ++y) {
+                bMudou = std::memcmp(pTela + y * kLargura + tx, &vtuMostrada[y][tx], kTileX) != 0;
+            }
+            if (bMudou) {
+                if (iPrimeiro < 0) iPrimeiro = tx;
+                iUltimo = tx;
+            }
+        }
+        if (iPrimeiro >= 0) Pinta(pTela, iPrimeiro, ty, iUltimo + kTileX - iPrimeiro, kTileY);
+    }
+}
+
+bool bPintada = false;  // the canvas holds a picture of this session
 
 // Shows the screen if it changed since the last time.
 void Apresenta() {
-    if (PLT_PegaMudanca() != 0) Pinta();
+    if (PLT_PegaMudanca() == 0 && bPintada) return;
+    PintaMudancas(!bPintada);
+    bPintada = true;
 }
 
 // One event from the page, as the window treats its key and text events.
@@ -107,6 +148,8 @@ void Bombeia() {
 }
 
 int Abre(char*, size_t) {
+    Cores();
+    bPintada = false;
     bLinhaCancelada = false;
     bTeclaNova = false;
     bLeu = false;
@@ -192,7 +235,8 @@ namespace {
 // The screen as the run left it, once the program ends, whichever backend served the run:
 // the scripted one has no display of its own.
 __attribute__((destructor)) void PintaNoFim() {
-    Pinta();
+    Cores();
+    PintaMudancas(true);
 }
 
 }  // namespace
