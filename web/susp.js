@@ -114,6 +114,7 @@ class Execucao {
     this.mFds = new Map();
     this.iProximoFd = 4;
     this.vtsSaida = ['', ''];
+    this.vtsErros = [];  // the lines of stderr, for the page to show when the run fails
     this.bTerminou = false;
   }
 
@@ -214,7 +215,14 @@ class Execucao {
     this.vtsSaida[fd - 1] += sTexto;
     const vts = this.vtsSaida[fd - 1].split('\n');
     this.vtsSaida[fd - 1] = vts.pop();
-    for (const s of vts) (fd === 2 ? console.error : console.log)(s);
+    for (const s of vts) {
+      if (fd === 2) {
+        console.error(s);
+        this.vtsErros.push(s);
+      } else {
+        console.log(s);
+      }
+    }
   }
   descarrega() {
     for (const fd of [1, 2]) {
@@ -547,8 +555,8 @@ function Pagina() {
     let vtsArgs = ['susp'];
     if (bRoteiro) {
       const sRoteiro = tParametros.get('roteiro') || '';
-      tArmazem.poe('.roteiro', new TextEncoder().encode(sRoteiro), true);
-      vtsArgs = vtsArgs.concat(['--headless', '--keys', '.roteiro']);
+      tArmazem.poe('roteiro', new TextEncoder().encode(sRoteiro), true);
+      vtsArgs = vtsArgs.concat(['--headless', '--keys', 'roteiro']);
       if (tParametros.has('quadros')) vtsArgs.push('--frames', tParametros.get('quadros'));
     }
     tExecucao = new Execucao(tModulo, vtsArgs, tArmazem, tTela);
@@ -563,6 +571,8 @@ function Pagina() {
     document.body.dataset.estado = 'terminou';
     q('#fimtexto').textContent = iCodigo === 0 ? 'A demonstracao terminou.'
                                                : 'A demonstracao terminou com erro (' + iCodigo + ').';
+    // A failure outside the console (a bad script, say) is told on standard error.
+    if (iCodigo !== 0 && tExecucao.vtsErros.length) aviso(tExecucao.vtsErros[0]);
     pFim.hidden = false;
     if (!bRoteiro) q('#recomecar').focus();
   };

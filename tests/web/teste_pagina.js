@@ -203,6 +203,18 @@ async function Roteiros(browser, sBase) {
     confere(iCodigo === tNativo.iCodigo,
             `scripted "${r.sNome}": exit status ${iCodigo} (headless ${tNativo.iCodigo})`);
   }
+  // A script the program refuses: the same status and first message as the command line.
+  const d = fs.mkdtempSync(path.join(sTmp, 'n-'));
+  const sRuim = '0 p\n5 a\\q\n';
+  fs.writeFileSync(path.join(d, 'ruim.txt'), sRuim);
+  const r = spawnSync(SUSP, ['--headless', '--keys', 'ruim.txt'], {cwd: d, encoding: 'latin1'});
+  await page.goto(sBase + '?roteiro=' + encodeURIComponent(sRuim));
+  await page.waitForSelector('body[data-estado="terminou"]');
+  const sAviso = await page.evaluate(() => document.querySelector('#aviso').textContent);
+  const iCodigo = Number(await page.evaluate(() => document.body.dataset.codigo));
+  confere(iCodigo === r.status && r.status === 2 &&
+          sAviso === r.stderr.split('\n')[0].replace('ruim.txt', 'roteiro'),
+          `a malformed script: status ${iCodigo}, "${sAviso}" (headless ${r.status})`);
   await page.close();
 }
 
@@ -255,8 +267,18 @@ async function Teclas(browser, sBase) {
     }
   };
 
+  await page.setViewportSize({width: 1400, height: 1100});
   await page.goto(sBase);
   await pronta();
+  const tCaixa = await page.evaluate(() => {
+    const c = document.querySelector('#tela');
+    const r = c.getBoundingClientRect();
+    return {w: r.width, h: r.height, x: r.left, iLarg: innerWidth,
+            sModo: getComputedStyle(c).imageRendering, sFundo: getComputedStyle(document.body).backgroundColor};
+  });
+  confere(tCaixa.w === 1280 && tCaixa.h === 960 && Math.abs(tCaixa.x - (tCaixa.iLarg - 1280) / 2) <= 1 &&
+          tCaixa.sModo === 'pixelated' && tCaixa.sFundo === 'rgb(0, 0, 0)',
+          `the canvas at twice its size, centred, sharp pixels, black page (${JSON.stringify(tCaixa)})`);
   const a0 = await tela();
   await page.waitForTimeout(600);
   const a1 = await tela();
@@ -295,6 +317,9 @@ async function Teclas(browser, sBase) {
   await page.keyboard.press('a');
   await esperaLinha(1, (s) => s === 'Alterar regra (acel,pos,val):', '"a" prompts');
   await page.keyboard.type('z,pp,mmx');
+  // A key without a character is no part of a line; Backspace is.
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('F1');
   await page.keyboard.press('Backspace');
   await page.keyboard.type('a');
   await esperaLinha(1, (s) => s === 'Alterar regra (acel,pos,val): z,pp,mma', 'typed, Backspace');
