@@ -6,7 +6,8 @@
 // Two modes, chosen by the address:
 //   index.html                          the demo, as in the window; rules files in localStorage
 //   index.html?roteiro=SCRIPT&quadros=N the scripted run (susp --headless --keys SCRIPT
-//                                       --frames N), virtual clock, files in memory only
+//                                       --frames N), virtual clock, files in memory only;
+//                                       keys= and frames= are the same parameters
 'use strict';
 
 const kLargura = 640;
@@ -489,7 +490,9 @@ const kCodigosVarredura = {
 const kEspeciais = {Enter: 13, Backspace: 8, Escape: 27, Tab: 9};
 
 function CodigoDaTecla(ev) {
-  if (ev.ctrlKey || ev.metaKey || (ev.altKey && !ev.getModifierState('AltGraph'))) return -1;
+  // Shortcuts stay the browser's; AltGr (reported as Ctrl+Alt on some systems) types text.
+  const bAltGr = ev.getModifierState && ev.getModifierState('AltGraph');
+  if (!bAltGr && (ev.ctrlKey || ev.metaKey || ev.altKey)) return -1;
   const k = ev.key;
   if (k.length === 1) {
     const c = k.charCodeAt(0);
@@ -513,7 +516,10 @@ function Pagina() {
   const pTelaCheia = q('#telacheia');
 
   const tParametros = new URLSearchParams(location.search);
-  const bRoteiro = tParametros.has('roteiro') || tParametros.has('quadros');
+  // The names of the command line's options serve as well: keys= and frames=.
+  const sParamRoteiro = tParametros.has('roteiro') ? 'roteiro' : 'keys';
+  const sParamQuadros = tParametros.has('quadros') ? 'quadros' : 'frames';
+  const bRoteiro = tParametros.has(sParamRoteiro) || tParametros.has(sParamQuadros);
   const tArmazem = new Armazem(!bRoteiro);
   let sArquivoAtual = kArquivoPadrao;
   let tExecucao = null;
@@ -554,10 +560,10 @@ function Pagina() {
     for (const [sNome, vtu] of mSprites) tArmazem.poe(sNome, vtu, true);
     let vtsArgs = ['susp'];
     if (bRoteiro) {
-      const sRoteiro = tParametros.get('roteiro') || '';
+      const sRoteiro = tParametros.get(sParamRoteiro) || '';
       tArmazem.poe('roteiro', new TextEncoder().encode(sRoteiro), true);
       vtsArgs = vtsArgs.concat(['--headless', '--keys', 'roteiro']);
-      if (tParametros.has('quadros')) vtsArgs.push('--frames', tParametros.get('quadros'));
+      if (tParametros.has(sParamQuadros)) vtsArgs.push('--frames', tParametros.get(sParamQuadros));
     }
     tExecucao = new Execucao(tModulo, vtsArgs, tArmazem, tTela);
     let iCodigo;

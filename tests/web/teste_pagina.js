@@ -191,8 +191,10 @@ async function Roteiros(browser, sBase) {
   page.on('pageerror', (e) => falha('page error: ' + e.message));
   for (const r of kRoteiros) {
     const tNativo = Nativo(r.sRoteiro, r.iQuadros);
-    let sUrl = sBase + '?roteiro=' + encodeURIComponent(r.sRoteiro);
-    if (r.iQuadros) sUrl += '&quadros=' + r.iQuadros;
+    // Both spellings of the parameters, in turn.
+    const [sR, sQ] = kRoteiros.indexOf(r) % 2 ? ['keys', 'frames'] : ['roteiro', 'quadros'];
+    let sUrl = sBase + `?${sR}=` + encodeURIComponent(r.sRoteiro);
+    if (r.iQuadros) sUrl += `&${sQ}=` + r.iQuadros;
     await page.goto(sUrl);
     await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
     const rgb = await CanvasRgb(page);
