@@ -523,6 +523,7 @@ function Pagina() {
   const tArmazem = new Armazem(!bRoteiro);
   let sArquivoAtual = kArquivoPadrao;
   let tExecucao = null;
+  const vtiAntes = [];  // keys pressed while the module was still loading, in order
   let tModulo = null;
   const mSprites = new Map();
 
@@ -566,6 +567,7 @@ function Pagina() {
       if (tParametros.has(sParamQuadros)) vtsArgs.push('--frames', tParametros.get(sParamQuadros));
     }
     tExecucao = new Execucao(tModulo, vtsArgs, tArmazem, tTela);
+    if (!bRoteiro) tExecucao.vtiEventos.push(...vtiAntes.splice(0));
     let iCodigo;
     try {
       iCodigo = await tExecucao.roda();
@@ -584,7 +586,7 @@ function Pagina() {
   };
 
   window.addEventListener('keydown', (ev) => {
-    if (!tExecucao || tExecucao.bTerminou || ev.target === pArquivo) return;
+    if ((tExecucao && tExecucao.bTerminou) || ev.target === pArquivo) return;
     if (ev.key === 'Enter' && ev.altKey) {
       alternaTelaCheia();
       ev.preventDefault();
@@ -593,7 +595,11 @@ function Pagina() {
     const iCodigo = CodigoDaTecla(ev);
     if (iCodigo < 0) return;
     ev.preventDefault();
-    tExecucao.evento(iCodigo);
+    if (tExecucao) {
+      tExecucao.evento(iCodigo);
+    } else {
+      vtiAntes.push(iCodigo);
+    }
   });
 
   const alternaTelaCheia = () => {

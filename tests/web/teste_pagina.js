@@ -281,6 +281,15 @@ async function Teclas(browser, sBase) {
   confere(tCaixa.w === 1280 && tCaixa.h === 960 && Math.abs(tCaixa.x - (tCaixa.iLarg - 1280) / 2) <= 1 &&
           tCaixa.sModo === 'pixelated' && tCaixa.sFundo === 'rgb(0, 0, 0)',
           `the canvas at twice its size, centred, sharp pixels, black page (${JSON.stringify(tCaixa)})`);
+  await page.click('#telacheia');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, {timeout: 5000})
+      .catch(() => {});
+  const tCheia = await page.evaluate(() => ({
+    bCheia: document.fullscreenElement !== null, w: document.querySelector('#tela').getBoundingClientRect().width,
+  }));
+  confere(tCheia.bCheia && tCheia.w % 640 === 0, `"Tela cheia": full screen, ${tCheia.w} px wide`);
+  await page.click('#telacheia');
+  await page.waitForFunction(() => document.fullscreenElement === null);
   const a0 = await tela();
   await page.waitForTimeout(600);
   const a1 = await tela();
