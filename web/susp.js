@@ -7,7 +7,7 @@
 //   index.html                          the demo, as in the window; rules files in localStorage
 //   index.html?roteiro=SCRIPT&quadros=N the scripted run (susp --headless --keys SCRIPT
 //                                       --frames N), virtual clock, files in memory only;
-//                                       keys= and frames= are the same parameters
+//                                       keys= (script=) and frames= are the same
 'use strict';
 
 const kLargura = 640;
@@ -107,7 +107,7 @@ class Execucao {
     this.tModulo = tModulo;
     this.vtsArgs = vtsArgs;
     this.tArmazem = tArmazem;
-    this.tTela = tTela;  // {mostra(rgba), aoAtualizarArquivo(nome)}
+    this.tTela = tTela;  // {mostra(imagem, x, y, w, h), aoAtualizarArquivo(nome)}
     this.vtiEventos = [];
     this.iEstado = kNormal;
     this.pfnAcorda = null;
@@ -516,8 +516,8 @@ function Pagina() {
   const pTelaCheia = q('#telacheia');
 
   const tParametros = new URLSearchParams(location.search);
-  // The names of the command line's options serve as well: keys= and frames=.
-  const sParamRoteiro = tParametros.has('roteiro') ? 'roteiro' : 'keys';
+  // The names of the command line's options serve as well: keys= (or script=) and frames=.
+  const sParamRoteiro = ['roteiro', 'keys', 'script'].find((s) => tParametros.has(s)) || 'roteiro';
   const sParamQuadros = tParametros.has('quadros') ? 'quadros' : 'frames';
   const bRoteiro = tParametros.has(sParamRoteiro) || tParametros.has(sParamQuadros);
   const tArmazem = new Armazem(!bRoteiro);
@@ -638,7 +638,8 @@ function Pagina() {
     const f = pArquivo.files[0];
     pArquivo.value = '';
     if (!f) return;
-    const sNome = f.name.replace(/[\/\\]/g, '_');
+    // A name that can be typed at the "l" prompt: ASCII only, no directory.
+    const sNome = f.name.replace(/[^\x20-\x7e]|[\/\\]/g, '_');
     if (f.size > kMaxEnvio || kSprites.includes(sNome) || sNome.startsWith('.')) {
       aviso("Arquivo '" + sNome + "' nao aceito (grande demais ou nome reservado).");
       return;
