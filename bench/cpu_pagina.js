@@ -1,6 +1,8 @@
 // CPU of the page in headless Chromium while paused and while the ground scrolls, summed over
 // the browser and all its processes (renderer, GPU, utility), as cpu_janela.sh measures the
-// window. Also the time from the request to the first frame shown.
+// window. Also the time from the request to the first frame shown, and the same measurement of
+// cpu_pagina_base.html, a canvas that only repaints one strip at the same rate: Chromium's own
+// floor for such an animation.
 // Usage: node bench/cpu_pagina.js PAGE_DIR [SECONDS=20]   (after make web and make deps-npm)
 'use strict';
 const fs = require('fs');
@@ -42,8 +44,10 @@ function Tiques(iPid) {
 
 (async () => {
   const srv = http.createServer((req, res) => {
-    const sArq = path.join(sDir, new URL(req.url, 'http://x').pathname.replace(/^\/+/, '') || 'index.html');
-    if (!sArq.startsWith(sDir) || !fs.existsSync(sArq)) {
+    const sNome = new URL(req.url, 'http://x').pathname.replace(/^\/+/, '') || 'index.html';
+    const sArq = sNome === 'base.html' ? path.join(__dirname, 'cpu_pagina_base.html')
+                                       : path.join(sDir, sNome);
+    if ((sNome !== 'base.html' && !sArq.startsWith(sDir)) || !fs.existsSync(sArq)) {
       res.writeHead(404);
       res.end();
       return;
@@ -76,6 +80,9 @@ function Tiques(iPid) {
   await medir('paused');
   await page.keyboard.press('p');
   await medir('scrolling');
+  await page.goto(`http://127.0.0.1:${srv.address().port}/base.html`);
+  await page.keyboard.press('p');
+  await medir('bare canvas at the same rate');
   await browser.close();
   await servidor.close();
   srv.close();

@@ -507,7 +507,9 @@ function CodigoDaTecla(ev) {
 function Pagina() {
   const q = (s) => document.querySelector(s);
   const cTela = q('#tela');
-  const ctx = cTela.getContext('2d', {alpha: false});
+  // Desynchronized: the canvas goes to the screen without waiting for the page's compositing,
+  // which in Chromium costs a third less CPU per frame (bench/cpu_pagina.js).
+  const ctx = cTela.getContext('2d', {alpha: false, desynchronized: true});
   const pAviso = q('#aviso');
   const pFim = q('#fim');
   const pBaixar = q('#baixar');
@@ -534,14 +536,23 @@ function Pagina() {
     pBaixar.textContent = 'Baixar ' + sArquivoAtual;
   };
 
-  // The largest whole factor of device pixels that fits, so every screen pixel is a square.
+  // The largest whole factor of device pixels that fits, so every screen pixel is a square,
+  // and the canvas centred with the line of keys under it, at whole device pixels.
   const ajustaEscala = () => {
     const dDpr = window.devicePixelRatio || 1;
-    const iLivreAltura = window.innerHeight - q('#rodape').offsetHeight - 8;
-    const iEscala = Math.max(1, Math.floor(Math.min(window.innerWidth * dDpr / kLargura,
-                                                    iLivreAltura * dDpr / kAltura)));
+    const pRodape = q('#rodape');
+    const iLarg = Math.round(window.innerWidth * dDpr);
+    const iAlt = Math.round(window.innerHeight * dDpr);
+    const iRodape = Math.ceil(pRodape.offsetHeight * dDpr);
+    const iEscala = Math.max(1, Math.floor(Math.min(iLarg / kLargura,
+                                                    (iAlt - iRodape) / kAltura)));
+    const iEsq = Math.max(0, Math.floor((iLarg - kLargura * iEscala) / 2));
+    const iTopo = Math.max(0, Math.floor((iAlt - iRodape - kAltura * iEscala) / 2));
     cTela.style.width = (kLargura * iEscala / dDpr) + 'px';
     cTela.style.height = (kAltura * iEscala / dDpr) + 'px';
+    cTela.style.left = (iEsq / dDpr) + 'px';
+    cTela.style.top = (iTopo / dDpr) + 'px';
+    pRodape.style.top = ((iTopo + kAltura * iEscala) / dDpr) + 'px';
   };
   window.addEventListener('resize', ajustaEscala);
   ajustaEscala();

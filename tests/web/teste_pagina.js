@@ -185,6 +185,10 @@ const kRoteiros = [
   {sNome: 'script over: the run ends at the next look for a key', iQuadros: 0,
    sRoteiro: '0 p\n30 t\n'},
 ];
+// The same runs stopped at frames where the wheel and the load move: the erase bars and the
+// sprite pass of a moving frame.
+for (const q of [47, 131, 611]) kRoteiros.push({sNome: `fuzzy to frame ${q}`, sRoteiro: '0 p\n99999 q\n', iQuadros: q});
+for (const q of [55, 401]) kRoteiros.push({sNome: `conventional to frame ${q}`, sRoteiro: '0 t\n0 p\n99999 q\n', iQuadros: q});
 
 async function Roteiros(browser, sBase) {
   const page = await browser.newPage();
@@ -281,6 +285,31 @@ async function Teclas(browser, sBase) {
   confere(tCaixa.w === 1280 && tCaixa.h === 960 && Math.abs(tCaixa.x - (tCaixa.iLarg - 1280) / 2) <= 1 &&
           tCaixa.sModo === 'pixelated' && tCaixa.sFundo === 'rgb(0, 0, 0)',
           `the canvas at twice its size, centred, sharp pixels, black page (${JSON.stringify(tCaixa)})`);
+  // As shown: every canvas pixel a sharp 2 x 2 square of its own colour.
+  const sFoto = (await (await page.$('#tela')).screenshot()).toString('base64');
+  const tNitido = await page.evaluate(async (sPng) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + sPng;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const x = c.getContext('2d');
+    x.drawImage(img, 0, 0);
+    const d = x.getImageData(0, 0, c.width, c.height).data;
+    const t = document.querySelector('#tela').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let n = 0;
+    for (let y = 0; y < c.height; ++y) {
+      for (let xx = 0; xx < c.width; ++xx) {
+        const i = (y * c.width + xx) * 4, j = ((y >> 1) * 640 + (xx >> 1)) * 4;
+        if (d[i] !== t[j] || d[i + 1] !== t[j + 1] || d[i + 2] !== t[j + 2]) ++n;
+      }
+    }
+    return {w: c.width, h: c.height, n};
+  }, sFoto);
+  confere(tNitido.w === 1280 && tNitido.h === 960 && tNitido.n === 0,
+          `shown at twice its size with sharp pixels (${JSON.stringify(tNitido)})`);
+
   await page.click('#telacheia');
   await page.waitForFunction(() => document.fullscreenElement !== null, null, {timeout: 5000})
       .catch(() => {});
