@@ -480,14 +480,14 @@ class Execucao {
 // ---- Keys ----
 // As the window: typed characters as they are (ASCII only), Enter, Backspace, Escape and Tab
 // with their codes, the keys without a character as 0 then their PC scan code.
-const kEspecial = 0x100;
+const kControle = 0x100;
 const kVarredura = 0x200;
 const kCodigosVarredura = {
   ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
   PageDown: 81, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65,
   F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
 };
-const kEspeciais = {Enter: 13, Backspace: 8, Escape: 27, Tab: 9};
+const kControles = {Enter: 13, Backspace: 8, Escape: 27, Tab: 9};
 
 function CodigoDaTecla(ev) {
   // Shortcuts stay the browser's; AltGr (reported as Ctrl+Alt on some systems) types text.
@@ -498,7 +498,7 @@ function CodigoDaTecla(ev) {
     const c = k.charCodeAt(0);
     return c >= 32 && c < 127 ? c : -1;
   }
-  if (k in kEspeciais) return kEspecial + kEspeciais[k];
+  if (k in kControles) return kControle + kControles[k];
   if (k in kCodigosVarredura) return kVarredura + kCodigosVarredura[k];
   return -1;
 }

@@ -105,7 +105,7 @@ function LinhaTexto(rgb, iLinha) {
   return s.replace(/ +$/, '');
 }
 
-// ---- A static server: the files as they are, no special headers ----
+// ---- A static server: the files as they are, no extra headers ----
 function Servidor(sDir) {
   const tipos = {'.html': 'text/html', '.js': 'text/javascript', '.bmp': 'image/bmp'};
   return new Promise((ok) => {

@@ -36,9 +36,9 @@ constexpr int kLargura = 640;
 constexpr int kAltura = 480;
 
 // Input events as the page encodes them: a character typed (32..126), a key with a meaning of
-// its own (kEspecial + 13 Enter, 8 Backspace, 27 Escape, 9 Tab), or a key without a character
+// its own (kControle + 13 Enter, 8 Backspace, 27 Escape, 9 Tab), or a key without a character
 // (kVarredura + its PC scan code).
-constexpr int32_t kEspecial = 0x100;
+constexpr int32_t kControle = 0x100;
 constexpr int32_t kVarredura = 0x200;
 
 uint32_t vtuRgba[kAltura * kLargura];
@@ -116,23 +116,23 @@ void Apresenta() {
 
 // One event from the page, as the window treats its key and text events.
 void Trata(int32_t iEvento) {
-    if (iEvento < kEspecial) {
+    if (iEvento < kControle) {
         if (iEvento >= 32 && iEvento < 127) PLT_ColocaTecla(static_cast<uint8_t>(iEvento));
         return;
     }
-    if (iEvento == kEspecial + 13 || iEvento == kEspecial + 8) {
-        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kEspecial));
+    if (iEvento == kControle + 13 || iEvento == kControle + 8) {
+        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kControle));
         return;
     }
     // A line being typed takes text, Enter and Backspace only: an arrow's 0 and scan code
     // would become two characters of the line. Escape drops the line, which then reads as
     // empty and cancels the prompt.
     if (PLT_EmEntradaLinha()) {
-        if (iEvento == kEspecial + 27) bLinhaCancelada = true;
+        if (iEvento == kControle + 27) bLinhaCancelada = true;
         return;
     }
-    if (iEvento == kEspecial + 27 || iEvento == kEspecial + 9) {
-        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kEspecial));
+    if (iEvento == kControle + 27 || iEvento == kControle + 9) {
+        PLT_ColocaTecla(static_cast<uint8_t>(iEvento - kControle));
         return;
     }
     if (iEvento > kVarredura && iEvento < kVarredura + 256) {
