@@ -96,7 +96,7 @@ class SaidaPrograma {
 
 // ---- One run of the module ----
 // Asyncify: when the program calls susp.espera, the import asks the module to unwind its call
-// stack into the room web_pilha gives, the module's entry returns, and the page goes on. When
+// stack into a room of its memory, the module's entry returns, and the page goes on. When
 // the time is up or a key comes, the entry is called again in rewind mode, which rebuilds the
 // stack, and espera returns into the program as if it had slept. The room for the saved stack
 // is the module's WEB_vtuPilhaEspera.

@@ -410,6 +410,15 @@ async function Teclas(browser, sBase) {
   await esperaLinha(2, (s) => s === "Erro lendo arquivo 'nada.txt': No such file or directory",
                     'a missing file is refused with the system text');
 
+  await page.keyboard.press('S');
+  await page.keyboard.type('pneu0.bmp');
+  await page.keyboard.press('Enter');
+  await esperaLinha(2, (s) => s === "Erro salvando arquivo 'pneu0.bmp': Permission denied",
+                    'the sprites cannot be overwritten');
+  const vtsNomes = await page.evaluate(() => Object.keys(JSON.parse(localStorage.getItem('susp.arquivos'))).sort());
+  confere(JSON.stringify(vtsNomes) === '["meu.txt","regras.txt"]',
+          `the store keeps the rules files only, no temporary left (${vtsNomes})`);
+
   const sEnvio = path.join(sTmp, 'enviado.txt');
   fs.writeFileSync(sEnvio, '4 4 4 4 4\r\n3 3 2 2 3\r\n0 1 2 3 4\r\n1 2 2 1 1\r\n1 2 2 2 4\r\n60 10\r\n');
   await page.setInputFiles('#arquivo', sEnvio);
