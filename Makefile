@@ -108,8 +108,8 @@ $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
 
 # Asyncify lets the module's waits (susp.espera) return to the page and resume later.
 $(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
-	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/susp-sem-async.wasm
-	$(WASM_OPT) $(BUILD_WEB)/susp-sem-async.wasm --asyncify \
+	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_OPT) $(BUILD_WEB)/obj/susp-sem-async.wasm --asyncify \
 	  --pass-arg=asyncify-imports@susp.espera -O2 -o $@
 
 $(BUILD_WEB)/%.html: web/%.html
