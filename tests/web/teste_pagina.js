@@ -18,7 +18,7 @@ const zlib = require('zlib');
 const {spawnSync} = require('child_process');
 const {chromium} = require('playwright-core');
 
-const [SUSP, PAGINA, SPRITES, FONTE] = process.argv.slice(2);
+const [SUSP, PAGINA, SPRITES, FONTE] = process.argv.slice(2).map((s) => path.resolve(s));
 const W = 640, H = 480;
 let iFalhas = 0;
 
@@ -166,6 +166,21 @@ function Diferencas(a, b) {
     }
   }
   return {n, sOnde: iPrimeiro < 0 ? '' : ` (first at x=${iPrimeiro % W}, y=${Math.floor(iPrimeiro / W)})`};
+}
+
+// The same, outside what the first frame's real duration moves: the panel (rows 20 and down,
+// it prints dt) and the sprite columns (the load moves by dt). The bands, the strip chart and
+// the ground stand where the headless first frame has them.
+function DiferencasForaDoTempo(a, b) {
+  let n = 0;
+  for (let y = 0; y < 304; ++y) {
+    for (let x = 0; x < W; ++x) {
+      if (x >= 296 && x < 350) continue;
+      const i = 3 * (y * W + x);
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+    }
+  }
+  return n;
 }
 
 // ---- 1. Scripted mode against the headless program ----
@@ -325,7 +340,8 @@ async function Teclas(browser, sBase) {
   confere(Diferencas(a0, a1).n === 0 && (await linha(1)) === '',
           'starts paused: the first frame stands still, row 1 blank (no "PAUSA")');
   const tPrimeiro = Nativo('', 0);
-  confere(Diferencas(a0, tPrimeiro.rgb).n === 0, 'the first frame equals the headless one');
+  confere(DiferencasForaDoTempo(a0, tPrimeiro.rgb) === 0,
+          'the first frame shows the headless first frame\'s bands, chart and ground');
 
   await page.keyboard.press('p');
   await page.waitForTimeout(1500);  // irregular ground comes in from the right
@@ -436,7 +452,7 @@ async function Teclas(browser, sBase) {
   confere(bFim === 'A demonstracao terminou.', '"q": the page shows that the run ended');
   await page.click('#recomecar');
   await pronta();
-  confere(Diferencas(await tela(), tPrimeiro.rgb).n === 0 && (await linha(1)) === '',
+  confere(DiferencasForaDoTempo(await tela(), tPrimeiro.rgb) === 0 && (await linha(1)) === '',
           '"Recomecar" starts a new run, paused on its first frame');
   await ctx.close();
 }
