@@ -1,4 +1,4 @@
-# Two commands for a newcomer:
+# Commands for a newcomer:
 #   make run   builds the program and starts the demo in a window
 #   make test  builds everything and passes every test, also under ASan and UBSan
 #   make web   builds the page into build-web/ (make web-serve shows it on 127.0.0.1)
@@ -49,7 +49,7 @@ deps-web:
 
 # The browser test's one npm package (playwright-core, pinned in tests/web/package-lock.json),
 # installed again whenever the lock file changes. Its own browser download is never used: the
-# test drives Debian's chromium. npm comes with some Node.js packages and apart in Debian's.
+# test drives Debian's chromium. Some Node.js packages bring npm; Debian's comes apart, as npm.
 deps-npm: deps-test
 	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt
 	@if [ ! -f tests/web/node_modules/.package-lock.json ] || \
