@@ -19,8 +19,9 @@ const kSprites = ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp'];
 const kMaxEnvio = 65536;  // an uploaded rules file is a few dozen bytes
 
 // ---- WASI numbers ----
-const E = {SUCESSO: 0, ACESSO: 2, BADF: 8, EXISTE: 20, INVAL: 28, EIO: 29, EHDIR: 31, NOENT: 44,
-           NOSYS: 52, NAODIR: 54, SPIPE: 70};
+// A full local storage is told as a full disk (NOSPC): "No space left on device".
+const E = {SUCESSO: 0, ACESSO: 2, BADF: 8, EXISTE: 20, INVAL: 28, EHDIR: 31, NOENT: 44,
+           CHEIO: 51, NOSYS: 52, NAODIR: 54, SPIPE: 70};
 const kTipoChar = 2, kTipoDir = 3, kTipoArq = 4;
 const kOCriar = 1, kODir = 2, kOExcl = 4, kOTrunc = 8;
 const kFdAppend = 1;
@@ -391,7 +392,7 @@ class Execucao {
     const guarda = (f) => {
       if (f.bMudou && !f.a.bFixo && this.tArmazem.mArquivos.get(f.sNome) === f.a) {
         f.bMudou = false;
-        if (!this.tArmazem.guarda()) return E.EIO;
+        if (!this.tArmazem.guarda()) return E.CHEIO;
       }
       return E.SUCESSO;
     };
@@ -451,7 +452,7 @@ class Execucao {
       if (a.bFixo || (aAlvo && aAlvo.bFixo)) return E.ACESSO;
       this.tArmazem.mArquivos.delete(sDe);
       this.tArmazem.mArquivos.set(sPara, a);
-      if (!this.tArmazem.guarda()) return E.EIO;
+      if (!this.tArmazem.guarda()) return E.CHEIO;
       if (!sPara.startsWith('.')) this.tTela.aoAtualizarArquivo(sPara);
       return E.SUCESSO;
     };
@@ -462,7 +463,7 @@ class Execucao {
       if (!a) return E.NOENT;
       if (a.bFixo) return E.ACESSO;
       this.tArmazem.mArquivos.delete(sNome);
-      return this.tArmazem.guarda() ? E.SUCESSO : E.EIO;
+      return this.tArmazem.guarda() ? E.SUCESSO : E.CHEIO;
     };
     w.clock_time_get = (_iRelogio, _lPrecisao, pTempo) => {
       this.mem().setBigUint64(pTempo, BigInt(Date.now()) * 1000000n, true);

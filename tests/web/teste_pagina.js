@@ -444,6 +444,27 @@ async function Teclas(browser, sBase) {
   await page.keyboard.press('Enter');
   await esperaLinha(22, (s) => s === ' NG| MMA| MMA| MMA| MMA| MMA', 'an uploaded file loads with "l"');
 
+  // A full local storage refuses a save as a full disk would, and keeps the files it had.
+  await page.evaluate(() => {
+    let i = 0;
+    for (let n = 1 << 20; n >= 1; n >>= 1) {
+      try {
+        for (;;) localStorage.setItem('lastro' + i++, 'x'.repeat(n));
+      } catch (e) { /* full at this size: go on with smaller pieces */ }
+    }
+  });
+  await page.keyboard.press('S');
+  await page.keyboard.type('cheio.txt');
+  await page.keyboard.press('Enter');
+  await esperaLinha(2, (s) => s === "Erro salvando arquivo 'cheio.txt': No space left on device",
+                    'a save into a full local storage');
+  const vtsDepois = await page.evaluate(() => {
+    for (const k of Object.keys(localStorage)) if (k.startsWith('lastro')) localStorage.removeItem(k);
+    return Object.keys(JSON.parse(localStorage.getItem('susp.arquivos'))).sort();
+  });
+  confere(JSON.stringify(vtsDepois) === '["enviado.txt","meu.txt","regras.txt"]',
+          `the stored files are those of before (${vtsDepois})`);
+
   await page.keyboard.press('q');
   await page.waitForSelector('body[data-estado="terminou"]', {timeout: 5000}).catch(() => {});
   const bFim = await page.evaluate(() => document.body.dataset.estado === 'terminou' &&
