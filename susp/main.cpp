@@ -1,23 +1,28 @@
 // The entry: the subcommands, the demo's command line, graphics, the ground rings, one run, and
 // the exit status.
 #include <cerrno>
-#include <csignal>
+#if !defined(__wasi__)
+#include <csignal>  // WebAssembly has no signals, nor pipes to lose
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "analise/ajuste.h"
-#include "analise/compara.h"
 #include "analise/figuras.h"
 #include "analise/saida.h"
-#include "exporta/exporta.h"
-#include "exporta/gravacao.h"
-#include "graficos/graficos.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
 #include "susp/susp.h"
+// The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands, no recording.
+#if !defined(SUSP_SO_DEMO)
+#include "analise/ajuste.h"
+#include "analise/compara.h"
+#include "exporta/exporta.h"
+#include "exporta/gravacao.h"
+#include "graficos/graficos.h"
+#endif
 
 namespace {
 
@@ -31,10 +36,12 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
+#if !defined(SUSP_SO_DEMO)
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
+#endif
     {nullptr, nullptr, nullptr},
 };
 
@@ -234,10 +241,37 @@ int RodaLote(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum) {
     return iStatus;
 }
 
+#if !defined(SUSP_SO_DEMO)
 // The recording takes the screen as each frame left it.
 void GravaQuadro(void* pCtx, const AMOSTRA& a) {
     GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_Tela(), a.iDifInst);
 }
+
+// --record: opened before the run (false: the path cannot be created, said why), closed after
+// (false: the file could not be written, said why).
+bool AbreGravacao(const char* pvtcArq, GRAVACAO*& pGravacao) {
+    if (!pvtcArq) return true;
+    pGravacao = GRV_Abre(pvtcArq);
+    if (pGravacao) return true;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
+    return false;
+}
+bool FechaGravacao(const char* pvtcArq, GRAVACAO* pGravacao) {
+    if (!pGravacao || GRV_Fecha(pGravacao) == 0) return true;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
+    return false;
+}
+#else
+struct GRAVACAO;
+void GravaQuadro(void*, const AMOSTRA&) {}
+bool AbreGravacao(const char* pvtcArq, GRAVACAO*&) {
+    if (pvtcArq) fputs("susp: --record nao existe nesta versao\n", stderr);
+    return !pvtcArq;
+}
+bool FechaGravacao(const char*, GRAVACAO*) {
+    return true;
+}
+#endif
 
 int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
     CONFIGMOTOR tConfig;
@@ -302,17 +336,18 @@ int main(int argc, char** argv) {
 
     OPCOES o;
     if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
-    // A reader that went away (a closed pipe) costs its copy of the text, never the run: the
-    // write fails with EPIPE and is dropped.
+        // A reader that went away (a closed pipe) costs its copy of the text, never the run: the
+        // write fails with EPIPE and is dropped.
+#if !defined(__wasi__)
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     // The report is written whole when the run ends; a run that fails leaves none.
     if (o.pvtcRelatorio && !SAI_PodeEscrever(o.pvtcRelatorio)) return 2;
     FILE* pTraco = nullptr;
     if (o.pvtcTraco && !(pTraco = AbreSaida(o.pvtcTraco))) return 2;
     GRAVACAO* pGravacao = nullptr;
-    if (o.pvtcGravacao && !(pGravacao = GRV_Abre(o.pvtcGravacao))) {
-        fprintf(stderr, "susp: %s: %s\n", o.pvtcGravacao, std::strerror(errno));
+    if (!AbreGravacao(o.pvtcGravacao, pGravacao)) {
         if (pTraco) std::fclose(pTraco);
         return 2;
     }
@@ -321,10 +356,7 @@ int main(int argc, char** argv) {
     ACUMFIGURAS* pAcum = o.pvtcRelatorio ? &tAcum : nullptr;
     int iStatus = o.bLote ? RodaLote(o, pTraco, pAcum) : RodaDemo(o, pTraco, pAcum, pGravacao);
     if (FechaSaida(pTraco, o.pvtcTraco) != 0) iStatus = 1;
-    if (pGravacao && GRV_Fecha(pGravacao) != 0) {
-        fprintf(stderr, "susp: %s: %s\n", o.pvtcGravacao, std::strerror(errno));
-        iStatus = 1;
-    }
+    if (!FechaGravacao(o.pvtcGravacao, pGravacao)) iStatus = 1;
     if (pAcum && iStatus == 0 && SAI_Grava(o.pvtcRelatorio, EscreveRelatorio, pAcum) != 0) {
         iStatus = 1;
     }

@@ -1,13 +1,17 @@
 // The files the program writes: the screenshot and the text dump, which read the screen and
 // the console grid as they stand (so they work after closegraph too), and the safe
 // replacement of a small file such as the rules file.
+// PLT_SEM_PNG: a build without libpng (the WebAssembly module); there the screenshot fails.
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#if !defined(PLT_SEM_PNG)
+#include <png.h>
+
 #include <csetjmp>
+#endif
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 
 namespace {
 
+#if !defined(PLT_SEM_PNG)
 // libpng's own messages would reach stderr without the program's prefix: an error leaves by
 // longjmp to GravaPng, which reports it by its result, and a warning changes nothing written.
 [[noreturn]] void ErroPng(png_structp pPng, png_const_charp) {
@@ -55,6 +60,12 @@ bool GravaPng(FILE* pArq) {
     png_destroy_write_struct(&pPng, &pInfo);
     return true;
 }
+#else
+bool GravaPng(FILE*) {
+    errno = ENOTSUP;
+    return false;
+}
+#endif
 
 // Writes with fn into a new file at pvtcArq: 0 done, 1 failed.
 int SalvaEm(const char* pvtcArq, int (*fn)(FILE*)) {

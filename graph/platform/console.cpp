@@ -21,10 +21,6 @@
 
 namespace {
 
-// The stdin buffer of the console stream. A typed line of any length waits whole in vtcResto,
-// so what a read leaves of it is what the next read takes.
-constexpr size_t kTamBufEntrada = 8192;
-
 constexpr uint8_t kCorTexto = 7;
 constexpr uint8_t kFundoTexto = 0;
 
@@ -46,14 +42,19 @@ GRADE tGrade = GradeEmBranco();
 int iCorTextoPedida = 7;
 int iFundoTextoPedido = 0;
 
+#if !defined(__wasi__)
+// The stdin buffer of the console stream. A typed line of any length waits whole in vtcResto,
+// so what a read leaves of it is what the next read takes.
+constexpr size_t kTamBufEntrada = 8192;
 FILE* pSaidaOriginal = nullptr;
 FILE* pErroOriginal = nullptr;
 FILE* pEntradaOriginal = nullptr;
 FILE* pSaidaConsole = nullptr;
 FILE* pErroConsole = nullptr;
 FILE* pEntradaConsole = nullptr;
-int iFdErroReal = -1;
 char vtcBufEntrada[kTamBufEntrada];
+#endif
+int iFdErroReal = -1;
 // What the stdin buffer has not yet taken of the last typed line.
 std::string vtcResto;
 
@@ -119,6 +120,11 @@ void EscreveByte(uint8_t uChar) {
 // A copy that cannot be made (a closed pipe, a full disk) is dropped: the console still
 // shows the text, and nothing is retried.
 void EscreveReal(int iFd, const char* pBuf, size_t iTam) {
+#if defined(__wasi__)
+    (void)iFd;
+    PLT_EscreveErroReal(pBuf, iTam);
+    return;
+#endif
     while (iTam > 0) {
         const ssize_t iFeito = ::write(iFd, pBuf, iTam);
         if (iFeito < 0 && errno == EINTR) continue;
@@ -244,6 +250,46 @@ void PLT_ReiniciaConsole() {
     vtcResto.clear();
 }
 
+#if defined(__wasi__)
+// WebAssembly's C library has no replaceable standard streams and no fopencookie-style hook
+// that stdout could be pointed at. Its streams end in the descriptors 0, 1 and 2 instead, and
+// the module routes those here (graph/platform/web/wasi_fluxos.cpp) while the console is on.
+namespace {
+bool bFluxosNoConsole = false;
+}
+
+void PLT_LigaFluxos() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Unbuffered, so every byte lands at once and stdout and stderr keep their order.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    vtcResto.clear();
+    iFdErroReal = 2;
+    bFluxosNoConsole = true;
+}
+
+void PLT_DesligaFluxos() {
+    bFluxosNoConsole = false;
+    TerminaCopiaErro();
+    iFdErroReal = -1;
+    vtcResto.clear();
+}
+
+long PLT_FluxoConsole(int iFd, char* pBuf, size_t iTam) {
+    if (!bFluxosNoConsole) return -1;
+    switch (iFd) {
+        case 0:
+            return LeEntrada(nullptr, pBuf, iTam);
+        case 1:
+            return EscreveSaida(nullptr, pBuf, iTam);
+        case 2:
+            return EscreveErro(nullptr, pBuf, iTam);
+        default:
+            return -1;
+    }
+}
+#else
 void PLT_LigaFluxos() {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -291,6 +337,8 @@ void PLT_DesligaFluxos() {
     iFdErroReal = -1;
     vtcResto.clear();
 }
+
+#endif
 
 void gotoxy(int iCol, int iLin) {
     // Out-of-range positions are brought to the nearest cell, so text never leaves the grid.
