@@ -139,12 +139,7 @@ void Uso(FILE* pArq) {
 }
 
 int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
-    if (pvtcValor) {
-        fprintf(stderr, "susp: valor invalido para %s: '%s' (%s)\n", pvtcOpcao, pvtcValor,
-                pvtcEsperado);
-    } else {
-        fprintf(stderr, "susp: %s pede um valor (%s)\n", pvtcOpcao, pvtcEsperado);
-    }
+    OPC_DizValorRuim(pvtcOpcao, pvtcValor, pvtcEsperado);
     return 2;
 }
 

@@ -30,11 +30,9 @@ EIXO LEIAUTESUPERFICIE::Barra() const {
 
 namespace {
 
-using FUNCAOACEL = float (*)(float);
-using FUNCAOPOS = float (*)(int16_t);
-constexpr FUNCAOACEL kAcel[5] = {SF_AcelNG, SF_AcelNP, SF_AcelZ, SF_AcelPP, SF_AcelPG};
-constexpr FUNCAOPOS kPos[5] = {SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosPneuPP, SF_PosPneuPG};
-constexpr double kForcas[5] = {-4000, 1000, 2000, 3000, 12000};
+constexpr auto& kAcel = vtpSF_Acel;
+constexpr auto& kPos = vtpSF_PosPneu;
+constexpr auto& kForcas = vtdSF_Forcas;
 
 constexpr int kColunas = 145;
 constexpr int kLinhas = 97;

@@ -30,15 +30,19 @@ bool OPC_LeInteiro(const char* pvtc, int64_t lMin, int64_t lMax, int64_t& lValor
     return true;
 }
 
-namespace {
-
-int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
+void OPC_DizValorRuim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
     if (pvtcValor) {
         fprintf(stderr, "susp: valor invalido para %s: '%s' (%s)\n", pvtcOpcao, pvtcValor,
                 pvtcEsperado);
     } else {
         fprintf(stderr, "susp: %s pede um valor (%s)\n", pvtcOpcao, pvtcEsperado);
     }
+}
+
+namespace {
+
+int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
+    OPC_DizValorRuim(pvtcOpcao, pvtcValor, pvtcEsperado);
     return -1;
 }
 
