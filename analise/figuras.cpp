@@ -74,9 +74,11 @@ FIGURAS FIG_Resultado(const ACUMFIGURAS& t, int iModelo) {
     f.dTransmissibilidade = f.dRmsAcelRoda > 0 ? f.dRmsAcelCarga / f.dRmsAcelRoda : kNaN;
     if (m.lQuadros > 0) {
         const double n = m.lQuadros;
-        const double dMedia = static_cast<double>(m.lSomaLinha) / n;
-        const double dVar = static_cast<double>(m.lSomaQuadLinha) / n - dMedia * dMedia;
-        f.dRmsLinhaCarga = std::sqrt(dVar > 0 ? dVar : 0.0);
+        // n * sum(y^2) - sum(y)^2 is formed exactly in integers: the usual mean(y^2) - mean^2 in
+        // doubles cancels away most digits when the load barely moves about row 200.
+        const __int128 lNum = static_cast<__int128>(m.lQuadros) * m.lSomaQuadLinha -
+                              static_cast<__int128>(m.lSomaLinha) * m.lSomaLinha;
+        f.dRmsLinhaCarga = std::sqrt(static_cast<double>(lNum) / n / n);
         f.dRmsCurso = std::sqrt(static_cast<double>(m.lSomaQuadCurso) / n);
         f.dCursoMin = m.iCursoMin;
         f.dCursoMax = m.iCursoMax;
@@ -90,35 +92,53 @@ FIGURAS FIG_Resultado(const ACUMFIGURAS& t, int iModelo) {
 }
 
 const CAMPOFIGURA vtFIG_Campos[] = {
-    {"frames", "quadros", [](const FIGURAS& f) { return double(f.lQuadros); }, false},
-    {"seconds", "s", [](const FIGURAS& f) { return f.dSegundos; }, false},
-    {"load_accel_rms", "aC rms", [](const FIGURAS& f) { return f.dRmsAcelCarga; }, true},
-    {"load_accel_peak", "aC pico", [](const FIGURAS& f) { return f.dPicoAcelCarga; }, true},
-    {"wheel_accel_rms", "aP rms", [](const FIGURAS& f) { return f.dRmsAcelRoda; }, false},
-    {"wheel_accel_peak", "aP pico", [](const FIGURAS& f) { return f.dPicoAcelRoda; }, false},
-    {"load_row_rms", "yC rms", [](const FIGURAS& f) { return f.dRmsLinhaCarga; }, true},
-    {"transmissibility", "transm", [](const FIGURAS& f) { return f.dTransmissibilidade; }, true},
-    {"travel_rms", "curso rms", [](const FIGURAS& f) { return f.dRmsCurso; }, true},
-    {"travel_min", "curso min", [](const FIGURAS& f) { return f.dCursoMin; }, false},
-    {"travel_max", "curso max", [](const FIGURAS& f) { return f.dCursoMax; }, false},
-    {"stop_frames", "batente", [](const FIGURAS& f) { return double(f.lQuadrosBatente); }, true},
-    {"stop_hits", "batidas", [](const FIGURAS& f) { return double(f.lBatidas); }, true},
-    {"effort_rms", "esforco", [](const FIGURAS& f) { return f.dRmsEsforco; }, true},
+    {"frames", "quadros", "quadros desta suspensao",
+     [](const FIGURAS& f) { return double(f.lQuadros); }, false},
+    {"seconds", "s", "segundos simulados: soma de iDifInst / 1000",
+     [](const FIGURAS& f) { return f.dSegundos; }, false},
+    {"load_accel_rms", "aC rms", "RMS da aceleracao da carga, linhas/s2 (conforto)",
+     [](const FIGURAS& f) { return f.dRmsAcelCarga; }, true},
+    {"load_accel_peak", "aC pico", "maior |aceleracao| da carga, linhas/s2",
+     [](const FIGURAS& f) { return f.dPicoAcelCarga; }, true},
+    {"wheel_accel_rms", "aP rms", "RMS da aceleracao da roda, linhas/s2 (o que o chao impoe)",
+     [](const FIGURAS& f) { return f.dRmsAcelRoda; }, false},
+    {"wheel_accel_peak", "aP pico", "maior |aceleracao| da roda, linhas/s2",
+     [](const FIGURAS& f) { return f.dPicoAcelRoda; }, false},
+    {"load_row_rms", "yC rms", "RMS da linha da carga em torno da sua media, linhas",
+     [](const FIGURAS& f) { return f.dRmsLinhaCarga; }, true},
+    {"transmissibility", "transm", "aC rms / aP rms: abaixo de 1 a suspensao isola",
+     [](const FIGURAS& f) { return f.dTransmissibilidade; }, true},
+    {"travel_rms", "curso rms", "RMS do curso d = iPosY - iPosYCarga - 58, linhas",
+     [](const FIGURAS& f) { return f.dRmsCurso; }, true},
+    {"travel_min", "curso min", "menor curso d (negativo: comprimida)",
+     [](const FIGURAS& f) { return f.dCursoMin; }, false},
+    {"travel_max", "curso max", "maior curso d (positivo: estendida)",
+     [](const FIGURAS& f) { return f.dCursoMax; }, false},
+    {"stop_frames", "batente", "quadros no batente (cor 1 no grafico)",
+     [](const FIGURAS& f) { return double(f.lQuadrosBatente); }, true},
+    {"stop_hits", "batidas", "batidas no batente: sequencias de quadros no batente",
+     [](const FIGURAS& f) { return double(f.lBatidas); }, true},
+    {"effort_rms", "esforco", "fuzzy: RMS de iForcaSusp - 2000 (esforco de controle)",
+     [](const FIGURAS& f) { return f.dRmsEsforco; }, true},
 };
 const int iFIG_Campos = sizeof vtFIG_Campos / sizeof vtFIG_Campos[0];
 
-void FIG_EscreveNumero(FILE* pArq, double d) {
+bool FIG_FormataNumero(char* pvtc, size_t iTam, double d) {
     if (!std::isfinite(d)) {
-        fputs("null", pArq);
-        return;
+        if (iTam > 0) pvtc[0] = '\0';
+        return false;
     }
     // The shortest of %.15g .. %.17g that reads back as the same double.
-    char vtc[40];
     for (int iDig = 15; iDig <= 17; ++iDig) {
-        std::snprintf(vtc, sizeof vtc, "%.*g", iDig, d);
-        if (std::strtod(vtc, nullptr) == d) break;
+        std::snprintf(pvtc, iTam, "%.*g", iDig, d);
+        if (std::strtod(pvtc, nullptr) == d) break;
     }
-    fputs(vtc, pArq);
+    return true;
+}
+
+void FIG_EscreveNumero(FILE* pArq, double d) {
+    char vtc[40];
+    fputs(FIG_FormataNumero(vtc, sizeof vtc, d) ? vtc : "null", pArq);
 }
 
 int FIG_EscreveRelatorio(FILE* pArq, const ACUMFIGURAS& t) {

@@ -59,8 +59,9 @@ FIGURAS FIG_Resultado(const ACUMFIGURAS& tAcum, int iModelo);
 
 // The names of the figures as reports, tables and plots show them, in FIGURAS order.
 struct CAMPOFIGURA {
-    const char* pvtcChave;   // machine name: JSON key, CSV column
-    const char* pvtcRotulo;  // short column heading
+    const char* pvtcChave;        // machine name: JSON key, CSV column
+    const char* pvtcRotulo;       // short column heading
+    const char* pvtcSignificado;  // one line for the help texts
     double (*pfnValor)(const FIGURAS&);
     bool bMenorMelhor;  // for marking the best of a column; false: not ranked
 };
@@ -72,3 +73,5 @@ extern const int iFIG_Campos;
 int FIG_EscreveRelatorio(FILE* pArq, const ACUMFIGURAS& tAcum);
 // A number as JSON writes it: shortest exact form ("%.17g" trimmed), null for NaN/inf.
 void FIG_EscreveNumero(FILE* pArq, double d);
+// The same number into pvtc (at least 32 bytes); false, with pvtc empty, for NaN/inf.
+bool FIG_FormataNumero(char* pvtc, size_t iTam, double d);

@@ -10,7 +10,7 @@ int PAR_Nucleos() {
 }
 
 void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), void* pCtx,
-                  const volatile bool* pbParar) {
+                  const std::atomic<bool>* pbParar) {
     if (iJobs <= 0) iJobs = PAR_Nucleos();
     if (iJobs > lUnidades) iJobs = static_cast<int>(lUnidades > 0 ? lUnidades : 1);
     std::atomic<int64_t> lProxima{0};

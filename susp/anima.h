@@ -68,6 +68,12 @@ struct ESTADOANIMA {
     // A batch run keeps its own virtual clock instead of the platform's (see LeHora).
     bool bRelogioProprio;
     int64_t lTiqueProprio;  // the tick its next reading returns
+
+    // The contact's half-chord iCatY of each column offset from 300, for a wheel iLargCordas
+    // wide (0: none yet). They depend on the width and the fixed radius only; a frame with
+    // nothing drawn takes them from here instead of taking a square root per column.
+    int16_t iLargCordas;
+    int16_t vtiCordas[640];
 };
 
 // One frame: its physics always; with bDesenha also the scene, the panel and the sprites.

@@ -105,9 +105,9 @@ bool ExecutaTecla(ESTADOANIMA& e) {
             break;
         case 'l':
             if (LeLinhaComando(e, "Nome do arquivo a carregar: ")) {
-                errno = 0;  // the message shows the failed open's text, or "Success"
+                errno = 0;  // the message shows the failed open's text, or "formato invalido"
                 if (!LeRegras(e.vtcBuf)) {
-                    printf("Erro lendo arquivo '%s': %s\n", e.vtcBuf, std::strerror(errno));
+                    printf("Erro lendo arquivo '%s': %s\n", e.vtcBuf, TextoErroRegras(errno));
                 }
                 MostraTabelaSeVisivel(e);
             }
@@ -116,7 +116,7 @@ bool ExecutaTecla(ESTADOANIMA& e) {
             if (LeLinhaComando(e, "Nome do arquivo a salvar: ")) {
                 errno = 0;
                 if (!SalvaRegras(e.vtcBuf)) {
-                    printf("Erro salvando arquivo '%s': %s\n", e.vtcBuf, std::strerror(errno));
+                    printf("Erro salvando arquivo '%s': %s\n", e.vtcBuf, TextoErroRegras(errno));
                 }
             }
             break;

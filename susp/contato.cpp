@@ -8,9 +8,25 @@
 
 namespace {
 
+// The half-chords iCatY of a wheel w wide on the fixed radius, by column offset from 300. They
+// depend on the width alone, so both passes take them from the table instead of a square root
+// per column; the table is made again when the drawn sprite's width changes.
+void PreparaCordas(ESTADOANIMA& e, int w) {
+    if (e.iLargCordas == w) return;
+    const int iUltima = std::min(300 + w - 1, 300 + 639);
+    for (int x = 301; x <= iUltima; ++x) {
+        const int d = w / 2 + 300 - x;
+        // A wider second wheel sprite would put a negative number under the root: it rests on
+        // that column as on the centre.
+        const double dQuad = e.dQuadDimX - static_cast<double>(d) * d;
+        e.vtiCordas[x - 300] = NUM_TruncI16(dQuad > 0 ? std::sqrt(dQuad) : 0.0);
+    }
+    e.iLargCordas = NUM_I16(w);
+}
+
 // The wheel is a circle of radius w / 2 centred at column 300 + w / 2; it rests as low as it
 // can while its lower edge stays on or above the ground in every column it covers. g is the
-// ground row of screen column x.
+// ground row of screen column x; the chords are those of the drawn sprite's width.
 inline void ContatoColuna(ESTADOANIMA& e, int x, int g) {
     const int w = e.pImagem->iDimX;
     const int h = e.pImagem->iDimY;
@@ -20,10 +36,7 @@ inline void ContatoColuna(ESTADOANIMA& e, int x, int g) {
     } else if (x > 300 && x <= 300 + w - 1) {
         const int d = w / 2 + 300 - x;
         e.dQuadCatX = static_cast<double>(d) * d;
-        // A wider second wheel sprite would put a negative number under the root: it rests on
-        // that column as on the centre.
-        const double dQuad = e.dQuadDimX - e.dQuadCatX;
-        e.iCatY = NUM_TruncI16(dQuad > 0 ? std::sqrt(dQuad) : 0.0);
+        e.iCatY = e.vtiCordas[x - 300];
         const int iCandidato = g - h / 2 - e.iCatY;
         if (iCandidato < e.iPosY) e.iPosY = NUM_I16(iCandidato);
     }
@@ -42,7 +55,7 @@ void FimDaPassagem(ESTADOANIMA& e) {
 void PassaColunas(ESTADOANIMA& e) {
     // The chart, the ground band and the wheel contact of each column, in three sweeps over the
     // columns: no drawing of a column reaches another one, each column gets its chart before its
-    // band, and the contact only reads the ground ring.
+    // band, and the contact only reads the ground ring (and makes its chords).
     setcolor(15);
     for (int x = 0; x <= e.iMaxX && e.ixOscil >= 0; ++x) DesenhaColunaGrafico(e, x);
     DesenhaFaixaChao(e);
@@ -51,9 +64,14 @@ void PassaColunas(ESTADOANIMA& e) {
 
 void ContatoRoda(ESTADOANIMA& e) {
     // Only the wheel's columns take part in the contact; the others are visited for drawing.
+    PreparaCordas(e, e.pImagem->iDimX);
     const int iUltima = std::min<int>(e.iMaxX, 300 + e.pImagem->iDimX - 1);
     const int iTamX = e.iMaxX + 1;
-    for (int x = 300; x <= iUltima; ++x) ContatoColuna(e, x, pvtiChao[(ixInicioChao + x) % iTamX]);
+    int ix = (ixInicioChao + 300) % iTamX;
+    for (int x = 300; x <= iUltima; ++x) {
+        ContatoColuna(e, x, pvtiChao[ix]);
+        if (++ix == iTamX) ix = 0;  // the ring wraps
+    }
     FimDaPassagem(e);
 }
 

@@ -30,15 +30,19 @@ bool OPC_LeInteiro(const char* pvtc, int64_t lMin, int64_t lMax, int64_t& lValor
     return true;
 }
 
-namespace {
-
-int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
+void OPC_DizValorRuim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
     if (pvtcValor) {
         fprintf(stderr, "susp: valor invalido para %s: '%s' (%s)\n", pvtcOpcao, pvtcValor,
                 pvtcEsperado);
     } else {
         fprintf(stderr, "susp: %s pede um valor (%s)\n", pvtcOpcao, pvtcEsperado);
     }
+}
+
+namespace {
+
+int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
+    OPC_DizValorRuim(pvtcOpcao, pvtcValor, pvtcEsperado);
     return -1;
 }
 
@@ -106,7 +110,6 @@ int OPC_CarregaRegras(const char* pvtcArq, int16_t vtiTabela[5][5], int16_t& iMi
     iChaoMinComp = iGuardaE;
     iChaoVertVar = iGuardaV;
     if (bLido) return 0;
-    fprintf(stderr, "susp: Erro lendo arquivo '%s': %s\n", pvtcArq,
-            iErro != 0 ? std::strerror(iErro) : "formato invalido");
+    fprintf(stderr, "susp: Erro lendo arquivo '%s': %s\n", pvtcArq, TextoErroRegras(iErro));
     return 1;
 }

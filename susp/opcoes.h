@@ -28,5 +28,9 @@ extern const char* const pvtcOPC_UsoMotor;
 int OPC_CarregaRegras(const char* pvtcArq, int16_t vtiTabela[5][5], int16_t& iMinComp,
                       int16_t& iVertVar);
 
+// The message for an option's bad or missing value (pvtcValor null): what was wrong and what
+// the option takes, on stderr.
+void OPC_DizValorRuim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado);
+
 // Reads the whole decimal number pvtc into [lMin, lMax]; false for anything else.
 bool OPC_LeInteiro(const char* pvtc, int64_t lMin, int64_t lMax, int64_t& lValor);

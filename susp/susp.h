@@ -8,10 +8,14 @@
 
 // ---- Rules file, rule editing and display (called by the run's key commands) ----
 
-// Loads the rule table and the two ground parameters from a rules file. 1 loaded, 0 failed.
+// Loads the rule table and the two ground parameters from a rules file. 1 loaded, 0 failed:
+// then nothing has changed, and errno is that of the failed open or read, or as it was.
 int16_t LeRegras(const char* pvtcNomeArq);
 // Writes the rule table and the two ground parameters. 1 saved, 0 failed (errno kept).
 int16_t SalvaRegras(const char* pvtcNomeArq);
+// The reason a failed LeRegras or SalvaRegras shows, from the errno it left: the system's text,
+// or "formato invalido" for 0, a failure with no system error (a short or malformed file).
+const char* TextoErroRegras(int iErro);
 // Changes one rule from "acel,pos,val". 1 changed, 0 rejected. Cuts pvtcBuf at its second comma.
 int16_t MudaRegra(char* pvtcBuf);
 // Prints the rule table at the console cursor, seven rows.

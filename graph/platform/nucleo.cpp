@@ -160,7 +160,8 @@ void ftime(timeb* ptHora) {
 timeb PLT_HoraDoTique(int64_t n, int32_t lT0) {
     // The PC timer runs at 1193182 Hz divided by 65536; its tick reads in whole hundredths,
     // truncated (integer division), so millitm steps by 50 or 60.
-    const int64_t h = n * 6553600 / 1193182;
+    // Split so that no product overflows, however far a paused run has jumped the clock.
+    const int64_t h = n / 1193182 * 6553600 + n % 1193182 * 6553600 / 1193182;
     timeb tHora;
     tHora.time = static_cast<int32_t>(static_cast<uint32_t>(lT0 + h / 100));
     tHora.millitm = static_cast<int16_t>(h % 100 * 10);

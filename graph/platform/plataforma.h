@@ -5,10 +5,14 @@
 //
 // While graphics is on, stdout and stderr write at the console cursor and stdin reads a line
 // typed at the keyboard (echoed, Backspace edits); every stderr byte is also copied to the real
-// standard error. While graphics is off they are the process's own streams.
+// standard error, a line at a time, where a line equal to the one before it is counted rather
+// than written again ("... (repetida N vezes)" once a different line comes or graphics ends).
+// While graphics is off they are the process's own streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---- Graphics ----
 
@@ -75,5 +79,19 @@ const uint8_t* PLT_Tela();
 int PLT_SalvaTela(const char* pvtcArq);
 // Writes the 30 console rows, trailing blanks removed, one line each. 0 done, 1 failed.
 int PLT_SalvaTexto(const char* pvtcArq);
+// The same into a file opened for writing, which the caller closes (its close may be what
+// fails). 0 done; 1 failed, errno says why (EIO when nothing else does). Nothing is printed.
+int PLT_GravaTela(FILE* pArq);
+int PLT_GravaTexto(FILE* pArq);
+// Makes iTam bytes the whole content of the file pvtcNome, never leaving a good file half
+// written: the bytes go to a new file beside it, renamed over it once complete. A link is
+// written through; a device, a pipe and the like are written straight; a writable file in a
+// directory that takes no new file is rewritten in place (never emptied before the new bytes
+// are in). A file that may not be written is left alone. 0 done; 1 failed, errno says why.
+int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
+// The folders that hold the program's data (its sprites), a list ended by a null: the
+// installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
+// run from its build tree, the sprites of its source tree.
+const char* const* PLT_PastasDados();
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);
