@@ -242,7 +242,8 @@ void DesenhaFaixaChao(const ESTADOANIMA& e) {
     const int16_t* const pChao = pvtiChao;
     // Every column's white band, then every column's ground line: within a column the band is
     // drawn first, and no stroke reaches another column.
-    int viDe[kColunasFaixa], viAte[kColunasFaixa], viChaoDe[kColunasFaixa], viChaoAte[kColunasFaixa];
+    int viDe[kColunasFaixa], viAte[kColunasFaixa], viChaoDe[kColunasFaixa],
+        viChaoAte[kColunasFaixa];
     int ix = ixInicioChao;
     for (int x0 = 0; x0 <= iMaxX; x0 += kColunasFaixa) {
         const int n = std::min(kColunasFaixa, iMaxX + 1 - x0);
