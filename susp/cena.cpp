@@ -237,28 +237,25 @@ void DesenhaColunaGrafico(ESTADOANIMA& e, int x) {
 void DesenhaFaixaChao(const ESTADOANIMA& e) {
     // Uses the wheel image of the previous frame: the band starts just below where it was drawn.
     const int W = e.pImagem->iDimX, H = e.pImagem->iDimY;
-    const int iAbaixoDaRoda = e.iPosYAnterior + H;
-    const int iMaxX = e.iMaxX;
-    const int16_t* const pChao = pvtiChao;
-    // Every column's white band, then every column's ground line: within a column the band is
-    // drawn first, and no stroke reaches another column.
-    int viDe[kColunasFaixa], viAte[kColunasFaixa], viChaoDe[kColunasFaixa],
-        viChaoAte[kColunasFaixa];
-    int ix = ixInicioChao;
-    for (int x0 = 0; x0 <= iMaxX; x0 += kColunasFaixa) {
-        const int n = std::min(kColunasFaixa, iMaxX + 1 - x0);
-        for (int i = 0; i < n; ++i, ++ix) {
-            const int x = x0 + i;
-            if (ix > iMaxX) ix = 0;  // the ring wraps
-            viDe[i] = x < kColunaSprites || x >= kColunaSprites + W ? 200 : iAbaixoDaRoda;
-            viAte[i] = 300;
-            const int p = ix == 0 ? iMaxX : ix - 1;  // column 0 joins the head to the newest
-            viChaoDe[i] = std::min(pChao[ix], pChao[p]);
-            viChaoAte[i] = std::max(pChao[ix], pChao[p]);
-        }
-        PLT_LinhasVerticais(x0, n, viDe, viAte, 15);
-        PLT_LinhasVerticais(x0, n, viChaoDe, viChaoAte, 0);
-    }
+    const int iTamX = e.iMaxX + 1;
+    const int n = std::min(iTamX, kColunasFaixa);  // the columns on the screen
+    // The ground ring from the element before column 0's on, unrolled: column x joins vtiRolo[x +
+    // 1] (its element) to vtiRolo[x] (the one before it; column 0 joins the head to the newest).
+    int16_t vtiRolo[kColunasFaixa + 1];
+    const int ixInicio = ixInicioChao;
+    vtiRolo[0] = pvtiChao[ixInicio == 0 ? iTamX - 1 : ixInicio - 1];
+    const int iAteOFim = std::min(n, iTamX - ixInicio);
+    std::memcpy(&vtiRolo[1], &pvtiChao[ixInicio], sizeof(int16_t) * static_cast<size_t>(iAteOFim));
+    std::memcpy(&vtiRolo[1 + iAteOFim], &pvtiChao[0],
+                sizeof(int16_t) * static_cast<size_t>(n - iAteOFim));  // the ring wraps
+    // The band reaches up to row 200, but under the wheel only to just below it.
+    const int xRoda = std::min(kColunaSprites, n);
+    const int xFimRoda = std::clamp(kColunaSprites + W, xRoda, n);
+    PLT_FaixaComTraco(0, xRoda, 200, 300, 15, &vtiRolo[1], &vtiRolo[0], 0);
+    PLT_FaixaComTraco(xRoda, xFimRoda - xRoda, e.iPosYAnterior + H, 300, 15, &vtiRolo[xRoda + 1],
+                      &vtiRolo[xRoda], 0);
+    PLT_FaixaComTraco(xFimRoda, n - xFimRoda, 200, 300, 15, &vtiRolo[xFimRoda + 1],
+                      &vtiRolo[xFimRoda], 0);
 }
 
 void TrocaRoda(ESTADOANIMA& e) {

@@ -506,8 +506,30 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
         for (int& iChao : vtiChao) iChao = Sorteia(200, 300);
         for (int iPasso = 0; iPasso < 4000; ++iPasso) {
             for (int iOp = Sorteia(1, 5); iOp > 0; --iOp) {
-                const int k = Sorteia(0, 119);
-                if (k >= 100) {
+                const int k = Sorteia(0, 129);
+                if (k >= 120) {
+                    // The band's own operation over a few columns, some off the screen: the
+                    // strokes mostly join ground rows as they stand, so that they come again.
+                    const int x0 = X(), n = Sorteia(0, 6);
+                    const int iDe = Sorteia(0, 4) == 0 ? Y() : 200;
+                    const int iAte = Sorteia(0, 9) == 0 ? Y() : 300;
+                    const int iCor = Sorteia(0, 5) == 0 ? Cor() : 15;
+                    const int iTraco = Sorteia(0, 3) == 0 ? Cor() : 0;
+                    int16_t vtiA[6], vtiB[6];
+                    for (int i = 0; i < n; ++i) {
+                        int& iChao = vtiChao[std::clamp(x0 + i, 0, 23)];
+                        if (Sorteia(0, 5) == 0) iChao = Sorteia(200, 300);
+                        vtiA[i] = static_cast<int16_t>(iChao);
+                        vtiB[i] = static_cast<int16_t>(
+                            iChao + (Sorteia(0, 3) == 0 ? Sorteia(-30, 30) : Sorteia(0, 2)));
+                        if (Sorteia(0, 1) == 0) std::swap(vtiA[i], vtiB[i]);
+                    }
+                    PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
+                    for (int i = 0; i < n; ++i) {
+                        tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
+                        tPlana.Retangulo(x0 + i, vtiA[i], x0 + i, vtiB[i], iTraco & 15);
+                    }
+                } else if (k >= 100) {
                     const int x = Sorteia(0, 23);
                     if (Sorteia(0, 5) == 0) vtiChao[x] = Sorteia(200, 300);
                     const int iAlto = Sorteia(0, 3) == 0 ? Sorteia(0, 4) : 0;

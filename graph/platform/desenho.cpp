@@ -452,14 +452,53 @@ void line(int x1, int y1, int x2, int y2) {
     if (ya <= yb) PintaColuna(x1, ya, yb, uCorDesenho);
 }
 
-void PLT_LinhasVerticais(int x0, int n, const int* pviDe, const int* pviAte, int iCor) {
+namespace {
+
+// Column x of the ground band, when the column is as last frame's band left it: its known run
+// (in uCor) covers the band ya..yb, its one hole inside the band is last frame's stroke f, short,
+// of the one colour uTraco, and the other hole keeps off the band; neither is a noted erase.
+// Then the band in uCor and the stroke c..d in uTraco (short, inside the band) leave the band
+// in uCor but for c..d: the old stroke's rows are stored in uCor and the new one's in uTraco,
+// unless they are the same rows, and c..d is the hole now. Anything else: false, nothing done.
+// test_plataforma's DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds it to the two lines.
+inline bool TracoSobreFaixa(int64_t x, int ya, int yb, uint8_t uCor, int c, int d, uint8_t uTraco) {
+    COLUNASABIDA& k = vtColunas[x];
+    if (ya < k.iTopo || yb > k.iBase || uCor != k.uCor || uTraco == uCor) return false;
+    if (c < ya || d > yb || d - c >= 16) return false;
+    FURO* pTraco = nullptr;
+    for (FURO& f : k.vtFuros) {
+        if (f.bApagado) return false;
+        if (f.iIni > yb || f.iFim < ya) continue;  // off the band (or empty)
+        if (pTraco != nullptr || f.iIni < ya || f.iFim > yb || f.uCor != uTraco ||
+            f.iFim - f.iIni >= 16)
+            return false;
+        pTraco = &f;
+    }
+    if (pTraco == nullptr) return false;
+    if (pTraco->iIni != c || pTraco->iFim != d) {
+        PreencheCurto(x, pTraco->iIni, pTraco->iFim, uCor);
+        PreencheCurto(x, c, d, uTraco);
+        *pTraco = {static_cast<int16_t>(c), static_cast<int16_t>(d), uTraco, false};
+    }
+    return true;
+}
+
+}  // namespace
+
+void PLT_FaixaComTraco(int x0, int n, int iDe, int iAte, int iCor, const int16_t* pvtiA,
+                       const int16_t* pvtiB, int iCorTraco) {
     PLT_AcertaTexto();
-    const uint8_t uCor = Cor(iCor);
+    const uint8_t uCor = Cor(iCor), uTraco = Cor(iCorTraco);
+    const int ya = std::max(std::min(iDe, iAte), 0);
+    const int yb = std::min(std::max(iDe, iAte), kPLT_Altura - 1);
     for (int i = 0; i < n; ++i) {
         const int64_t x = static_cast<int64_t>(x0) + i;
-        const int ya = std::min(pviDe[i], pviAte[i]), yb = std::max(pviDe[i], pviAte[i]);
-        if (x < 0 || x >= kPLT_Largura || yb < 0 || ya >= kPLT_Altura) continue;
-        PintaColuna(x, std::max(ya, 0), std::min(yb, kPLT_Altura - 1), uCor);
+        if (x < 0 || x >= kPLT_Largura) continue;
+        const int c = std::max<int>(std::min(pvtiA[i], pvtiB[i]), 0);
+        const int d = std::min<int>(std::max(pvtiA[i], pvtiB[i]), kPLT_Altura - 1);
+        if (ya <= yb && c <= d && TracoSobreFaixa(x, ya, yb, uCor, c, d, uTraco)) continue;
+        if (ya <= yb) PintaColuna(x, ya, yb, uCor);
+        if (c <= d) PintaColuna(x, c, d, uTraco);
     }
 }
 
