@@ -144,8 +144,27 @@ void EscreveReal(int iFd, const char* pBuf, size_t iTam) {
     }
 }
 
+constexpr bool Controle(uint8_t uChar) {
+    return uChar == '\r' || uChar == '\n' || uChar == '\b';
+}
+
+// EscreveByte for each byte in turn. A run of glyphs short of the row's last column keeps the
+// cursor in locals: a store into the grid's characters could otherwise be taken to move it, and
+// it would be read again for every byte. The console's tests (and test_cena's panel against the
+// formatted writes) hold the text and the screen to the plain reading.
 ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
-    for (size_t i = 0; i < iTam; ++i) EscreveByte(static_cast<uint8_t>(pBuf[i]));
+    size_t i = 0;
+    while (i < iTam) {
+        if (Controle(static_cast<uint8_t>(pBuf[i])) || iColuna == kPLT_Colunas) {
+            EscreveByte(static_cast<uint8_t>(pBuf[i++]));
+            continue;
+        }
+        const int iLin = iLinha;
+        int iCol = iColuna;
+        for (; i < iTam && iCol < kPLT_Colunas && !Controle(static_cast<uint8_t>(pBuf[i])); ++i)
+            DesenhaCelula(iCol++, iLin, static_cast<uint8_t>(pBuf[i]));
+        iColuna = iCol;
+    }
     return static_cast<ssize_t>(iTam);
 }
 

@@ -89,6 +89,24 @@ constexpr bool Vazio(const FURO& f) {
     return f.iIni > f.iFim;
 }
 COLUNASABIDA vtColunas[kPLT_Largura];
+
+// What the ground band (PLT_FaixaComTraco) last drew in each column, while bIgual: nothing else
+// has touched those rows of the column since. Every other operation that may change a pixel goes
+// through PintaColuna or MarcaEscrita (Toca), or forgets every column (EsqueceColunas,
+// PLT_ReiniciaDesenho), and each of those clears bIgual. The same band and stroke again then
+// leave every pixel as it is. The panel's text below the band does not count.
+struct FAIXASABIDA {
+    int16_t ya, yb, c, d;
+    uint8_t uCor, uTraco;
+    bool bIgual;
+};
+FAIXASABIDA vtFaixas[kPLT_Largura];
+
+// Rows y0..y1 of column x may change.
+inline void Toca(int64_t x, int y0, int y1) {
+    FAIXASABIDA& f = vtFaixas[x];
+    if (y0 <= std::max(f.yb, f.d) && y1 >= std::min(f.ya, f.c)) f.bIgual = false;
+}
 int nApagados = 0;  // noted erases not yet on the screen
 // A run in another colour at least this long becomes what its column knows instead: the white
 // band after the set-up's black bars, the chart after a fill.
@@ -189,12 +207,14 @@ void ApagaTudo() {
 void EsqueceColunas() {
     ApagaTudo();
     for (COLUNASABIDA& k : vtColunas) k = kNadaSabido;
+    for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
     std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
 }
 
 // Called before rows y0..y1 of column x are stored with any colours.
 inline void MarcaEscrita(int64_t x, int y0, int y1) {
     ApagaColuna(x);
+    Toca(x, y0, y1);
     COLUNASABIDA& k = vtColunas[x];
     const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
     if (a <= b) AbreFuro(k, a, b, kCorMista);
@@ -244,6 +264,7 @@ inline void MarcaEscrita(int64_t x, int y0, int y1) {
 // Rows y0..y1 of column x (on the screen) in uCor, as a store of every pixel would leave them.
 // The two strokes of every column of the ground band take the two short paths.
 inline void PintaColuna(int64_t x, int y0, int y1, uint8_t uCor) {
+    Toca(x, y0, y1);
     COLUNASABIDA& k = vtColunas[x];
     if (y0 < k.iTopo || y1 > k.iBase) return PintaColunaToda(x, y0, y1, uCor);
     if (uCor == k.uCor) {
@@ -292,6 +313,7 @@ void PLT_ReiniciaDesenho() {
     PLT_AcertaTexto();
     std::memset(vtuPLT_Colunas, 0, sizeof vtuPLT_Colunas);
     for (COLUNASABIDA& k : vtColunas) k = {0, kPLT_Altura - 1, 0, {kSemFuro, kSemFuro}};
+    for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
     nApagados = 0;
     std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
     uCorDesenho = 15;
@@ -496,9 +518,23 @@ void PLT_FaixaComTraco(int x0, int n, int iDe, int iAte, int iCor, const int16_t
         if (x < 0 || x >= kPLT_Largura) continue;
         const int c = std::max<int>(std::min(pvtiA[i], pvtiB[i]), 0);
         const int d = std::min<int>(std::max(pvtiA[i], pvtiB[i]), kPLT_Altura - 1);
-        if (ya <= yb && c <= d && TracoSobreFaixa(x, ya, yb, uCor, c, d, uTraco)) continue;
-        if (ya <= yb) PintaColuna(x, ya, yb, uCor);
-        if (c <= d) PintaColuna(x, c, d, uTraco);
+        FAIXASABIDA& f = vtFaixas[x];
+        const FAIXASABIDA tNova = {static_cast<int16_t>(ya),
+                                   static_cast<int16_t>(yb),
+                                   static_cast<int16_t>(c),
+                                   static_cast<int16_t>(d),
+                                   uCor,
+                                   uTraco,
+                                   true};
+        // The same band and stroke over pixels that nothing else has touched since: no store.
+        if (f.bIgual && f.ya == ya && f.yb == yb && f.c == c && f.d == d && f.uCor == uCor &&
+            f.uTraco == uTraco)
+            continue;
+        if (!(ya <= yb && c <= d && TracoSobreFaixa(x, ya, yb, uCor, c, d, uTraco))) {
+            if (ya <= yb) PintaColuna(x, ya, yb, uCor);
+            if (c <= d) PintaColuna(x, c, d, uTraco);
+        }
+        f = tNova;
     }
 }
 
