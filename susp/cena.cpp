@@ -239,8 +239,8 @@ void DesenhaFaixaChao(const ESTADOANIMA& e) {
     const int W = e.pImagem->iDimX, H = e.pImagem->iDimY;
     const int iTamX = e.iMaxX + 1;
     const int n = std::min(iTamX, kColunasFaixa);  // the columns on the screen
-    // The ground ring from the element before column 0's on, unrolled: column x joins vtiRolo[x +
-    // 1] (its element) to vtiRolo[x] (the one before it; column 0 joins the head to the newest).
+    // The ground ring unrolled from the element before column 0's on: column x joins its element
+    // vtiRolo[x + 1] to the one before, vtiRolo[x] (column 0 joins the head to the newest).
     int16_t vtiRolo[kColunasFaixa + 1];
     const int ixInicio = ixInicioChao;
     vtiRolo[0] = pvtiChao[ixInicio == 0 ? iTamX - 1 : ixInicio - 1];
@@ -248,7 +248,8 @@ void DesenhaFaixaChao(const ESTADOANIMA& e) {
     std::memcpy(&vtiRolo[1], &pvtiChao[ixInicio], sizeof(int16_t) * static_cast<size_t>(iAteOFim));
     std::memcpy(&vtiRolo[1 + iAteOFim], &pvtiChao[0],
                 sizeof(int16_t) * static_cast<size_t>(n - iAteOFim));  // the ring wraps
-    // The band reaches up to row 200, but under the wheel only to just below it.
+    // The band reaches up to row 200, but under the wheel only to just below it. test_cena's
+    // GroundBandDrawsWhatItsColumnLinesDraw holds this to the lines drawn column by column.
     const int xRoda = std::min(kColunaSprites, n);
     const int xFimRoda = std::clamp(kColunaSprites + W, xRoda, n);
     PLT_FaixaComTraco(0, xRoda, 200, 300, 15, &vtiRolo[1], &vtiRolo[0], 0);

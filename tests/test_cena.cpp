@@ -1,8 +1,10 @@
 // The scene's and the panel's fast paths against their plain readings: the sprites put as blocks
-// against the pixel-by-pixel loop, the panel's number formats against printf value for value,
-// and the whole panel text against its formatted writes.
+// against the pixel-by-pixel loop, the ground band against its lines column by column, the
+// panel's number formats against printf value for value, and the whole panel text against its
+// formatted writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -395,6 +397,96 @@ TEST_F(Sprites, BlocksDrawWhatThePixelLoopDraws) {
         SCOPED_TRACE(testing::Message() << "random case " << i);
         ConfereSprites(c, tGerador);
     }
+}
+
+// ---- Ground band ----
+
+// The band as the column pass drew it column by column with line: a white stroke (from row 200,
+// or from just below last frame's wheel) and the ground line joining the column's element to the
+// one before it, the head to the newest in column 0.
+void FaixaPorLinhas(const ESTADOANIMA& e) {
+    const int W = e.pImagem->iDimX, H = e.pImagem->iDimY;
+    for (int x = 0; x <= e.iMaxX; ++x) {
+        const int ix = (ixInicioChao + x) % (e.iMaxX + 1);
+        setcolor(15);
+        line(x, x < 300 || x >= 300 + W ? 200 : e.iPosYAnterior + H, x, 300);
+        setcolor(0);
+        const int p = ix == 0 ? e.iMaxX : ix - 1;
+        line(x, std::min(pvtiChao[ix], pvtiChao[p]), x, std::max(pvtiChao[ix], pvtiChao[p]));
+    }
+    setcolor(15);
+}
+
+struct CASO_FAIXA {
+    int ixInicio, W, H, iPosYAnterior;
+};
+
+// Frames of the band over one screen, the ground scrolling and changing here and there as in the
+// run, drawn both ways from the same screen: the same pixels after every frame.
+TEST_F(Sprites, GroundBandDrawsWhatItsColumnLinesDraw) {
+    const CASO_FAIXA vtCasos[] = {
+        {0, 38, 38, 262},    // the head at 0: column 0 joins element 0 to 639
+        {639, 38, 38, 262},  // the ring wraps after column 0
+        {311, 38, 38, 262},  // it wraps under the wheel
+        {5, 0, 38, 262},     // no wheel columns
+        {5, 400, 10, 150},   // wheel columns past the screen's edge, the band reversed
+        {5, 38, 38, 300},    // the band one row long under the wheel
+        {5, 38, 38, -900},   // from above the screen
+        {5, 38, 38, 900},    // from below it: reversed, clipped
+    };
+    std::mt19937_64 tGerador(11);
+    std::vector<int16_t> vtiAnel(640);
+    int16_t* const pAntes = pvtiChao;
+    const int16_t ixAntes = ixInicioChao;
+    for (const CASO_FAIXA& c : vtCasos) {
+        SCOPED_TRACE(testing::Message() << "head " << c.ixInicio << " wheel " << c.W << "x" << c.H
+                                        << " from " << c.iPosYAnterior);
+        SPRITE tRoda = Sprite(c.W, c.H, tGerador);
+        ESTADOANIMA e{};
+        e.pImagem = tRoda.p();
+        e.iPosYAnterior = static_cast<int16_t>(c.iPosYAnterior);
+        e.iMaxX = 639;
+        e.iMaxY = 479;
+        // A smooth ground with steps, some of it off the band and a few rows off the screen.
+        int iRow = 250;
+        for (int16_t& i : vtiAnel) {
+            iRow = std::clamp(iRow + static_cast<int>(tGerador() % 9) - 4, 150, 350);
+            if (tGerador() % 50 == 0) iRow = static_cast<int>(tGerador() % 520) - 20;
+            i = static_cast<int16_t>(iRow);
+        }
+        pvtiChao = vtiAnel.data();
+        std::vector<std::vector<uint8_t>> vtvtuTelas[2];
+        for (int iModo = 0; iModo < 2; ++iModo) {
+            std::mt19937_64 tQuadros(c.ixInicio);
+            std::vector<int16_t> vtiCopia = vtiAnel;
+            pvtiChao = vtiCopia.data();
+            ixInicioChao = static_cast<int16_t>(c.ixInicio);
+            FundoListrado();
+            for (int iQuadro = 0; iQuadro < 6; ++iQuadro) {
+                if (iModo == 0) {
+                    DesenhaFaixaChao(e);
+                } else {
+                    FaixaPorLinhas(e);
+                }
+                vtvtuTelas[iModo].push_back(Tela());
+                ixInicioChao = static_cast<int16_t>((ixInicioChao + tQuadros() % 3) % 640);
+                vtiCopia[tQuadros() % 640] = static_cast<int16_t>(150 + tQuadros() % 200);
+                if (iQuadro == 3) {  // something else drawn over part of the band
+                    setfillstyle(1, 4);
+                    bar(100, 240, 140, 260);
+                    setfillstyle(1, 15);
+                }
+            }
+        }
+        for (size_t q = 0; q < vtvtuTelas[0].size(); ++q) {
+            for (int i = 0; i < 640 * 480; ++i) {
+                ASSERT_EQ(vtvtuTelas[0][q][i], vtvtuTelas[1][q][i])
+                    << "frame " << q << " pixel (" << i % 640 << ", " << i / 640 << ")";
+            }
+        }
+    }
+    pvtiChao = pAntes;
+    ixInicioChao = ixAntes;
 }
 
 }  // namespace
