@@ -524,6 +524,11 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
                             iChao + (Sorteia(0, 3) == 0 ? Sorteia(-30, 30) : Sorteia(0, 2)));
                         if (Sorteia(0, 1) == 0) std::swap(vtiA[i], vtiB[i]);
                     }
+                    if (n > 0 && Sorteia(0, 2) == 0) {  // the chart's white first, as in the run
+                        setcolor(15);
+                        for (int i = 0; i < n; ++i) line(x0 + i, 32, x0 + i, 232);
+                        tPlana.Retangulo(x0, 32, x0 + n - 1, 232, 15);
+                    }
                     PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
                     for (int i = 0; i < n; ++i) {
                         tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
