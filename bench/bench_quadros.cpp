@@ -1,6 +1,7 @@
 // Whole headless frames without pacing: simulation, panel text and drawing, on one thread.
-// Also the drawing of one frame alone, as the run draws it, and the simulation alone (the
-// frames of batch work: comparisons, reports), under each suspension model.
+// Also the drawing of one frame alone, as the run draws it and through the plain operations
+// (line, putpixel), and the simulation alone (the frames of batch work: comparisons, reports),
+// under each suspension model.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -59,9 +60,46 @@ void BM_QuadrosHeadless(benchmark::State& st) {
 }
 BENCHMARK(BM_QuadrosHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame's drawing: 640 two-line columns (ground band and ground line), two 38 x 38
-// sprites pixel by pixel, three panel lines through the console.
+// The three panel lines of a frame, through the console.
+void LinhasDoPainel(int iLinha) {
+    gotoxy(1, 27);
+    printf("\r%76s\rPC=%d, aC=%.3f, vC=%.3f, f=%d, aP=%.3f, vP=%d, dt=%.3f\n", "", iLinha, 1.5,
+           -2.25, 2000, 0.0, 0, 0.055);
+    printf("\rForcas: %+.1f %+.1f %+.1f %+.1f %+.1f   \n", 0.0, 0.0, 1.0, 0.0, 0.0);
+    printf("\rVar. vert. solo: %3d, espaco estavel min.: %3d   ", 10, 60);
+}
+
+// One frame's drawing as the run draws it: the ground band over a ground that moves on by one
+// column a frame, two 38 x 38 sprites as blocks, three panel lines.
 void BM_DesenhoDeUmQuadro(benchmark::State& st) {
+    PLT_UsaHeadless();
+    if (GRF_inicio("") != 0) std::abort();
+    uint8_t vtuRoda[38 * 38], vtuCarga[38 * 38];
+    for (int x = 0; x < 38; ++x) {
+        for (int y = 0; y < 38; ++y) {
+            vtuRoda[x * 38 + y] = static_cast<uint8_t>((x + y) & 15);
+            vtuCarga[x * 38 + y] = static_cast<uint8_t>((x ^ y) & 15);
+        }
+    }
+    int16_t vtiChao[641];
+    int iLinha = 0;
+    for (auto _ : st) {
+        for (int x = 0; x <= 640; ++x) vtiChao[x] = static_cast<int16_t>(280 + ((x + iLinha) & 7));
+        PLT_FaixaComTraco(0, 640, 200, 300, 15, &vtiChao[1], &vtiChao[0], 0);
+        PLT_PoeBloco(300, 262, 38, 38, vtuRoda);
+        PLT_PoeBloco(300, 204, 38, 38, vtuCarga);
+        LinhasDoPainel(iLinha);
+        ++iLinha;
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_DesenhoDeUmQuadro)->Unit(benchmark::kNanosecond);
+
+// The same kind of frame through the plain operations: 640 two-line columns (ground band and
+// ground line), the two sprites pixel by pixel (as sprites too large for a block are drawn),
+// three panel lines.
+void BM_DesenhoPorOperacoesSimples(benchmark::State& st) {
     PLT_UsaHeadless();
     if (GRF_inicio("") != 0) std::abort();
     int iLinha = 0;
@@ -78,17 +116,13 @@ void BM_DesenhoDeUmQuadro(benchmark::State& st) {
                 putpixel(300 + x, 204 + y, (x ^ y) & 15);
             }
         }
-        gotoxy(1, 27);
-        printf("\r%76s\rPC=%d, aC=%.3f, vC=%.3f, f=%d, aP=%.3f, vP=%d, dt=%.3f\n", "", iLinha, 1.5,
-               -2.25, 2000, 0.0, 0, 0.055);
-        printf("\rForcas: %+.1f %+.1f %+.1f %+.1f %+.1f   \n", 0.0, 0.0, 1.0, 0.0, 0.0);
-        printf("\rVar. vert. solo: %3d, espaco estavel min.: %3d   ", 10, 60);
+        LinhasDoPainel(iLinha);
         ++iLinha;
         benchmark::ClobberMemory();
     }
     closegraph();
 }
-BENCHMARK(BM_DesenhoDeUmQuadro)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DesenhoPorOperacoesSimples)->Unit(benchmark::kNanosecond);
 
 // Frames with nothing drawn, one run of kQuadrosSimulados per iteration on this thread: the
 // physics, the ground and the clock, and a look at every frame as batch work takes one.

@@ -98,7 +98,22 @@ bool PassoComandos(ESTADOANIMA& e);          // pause wait and keys; false when 
 // Drawing used by the column pass, for screen column x showing ground element ix. Each leaves
 // the drawing colour at 15, as it found it.
 void DesenhaColunaGrafico(ESTADOANIMA& e, int x);
-void DesenhaColunaChao(const ESTADOANIMA& e, int x, int ix);
+// The ground band of the column pass: every column's white band (from row 200, or from just
+// below the wheel as drawn in the previous frame, to row 300) and its ground line (joining the
+// column's ground element to the one before it).
+void DesenhaFaixaChao(const ESTADOANIMA& e);
+// The panel's number formats: each appends what printf writes for one value and returns the end.
+// PainelFixo is "%.Nf" (with bSinal "%+.Nf") for N = iDecimais, 0..6, and needs room for
+// kPainelMaxFixo characters; PainelInteiro is "%Wd" for W = iLargura (0: "%d").
+inline constexpr int kPainelMaxFixo = 330;
+char* PainelFixo(char* p, double d, int iDecimais, bool bSinal);
+char* PainelInteiro(char* p, int i, int iLargura);
+
+// Both sprites, as the sprite pass draws them: DesenhaDuasImagens puts each as a block of
+// colours; DesenhaDuasImagensPorPixel is the plain pixel-by-pixel reading, kept for sprites too
+// large for a block and for the test that holds the two together.
+void DesenhaDuasImagens(ESTADOANIMA& e);
+void DesenhaDuasImagensPorPixel(ESTADOANIMA& e);
 // Screen set-up of the run: white screen, two black bands, white fill left in force.
 void PreparaTela(ESTADOANIMA& e);
 

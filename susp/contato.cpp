@@ -53,17 +53,13 @@ void FimDaPassagem(ESTADOANIMA& e) {
 }  // namespace
 
 void PassaColunas(ESTADOANIMA& e) {
-    PreparaCordas(e, e.pImagem->iDimX);
+    // The chart, the ground band and the wheel contact of each column, in three sweeps over the
+    // columns: no drawing of a column reaches another one, each column gets its chart before its
+    // band, and the contact only reads the ground ring (and makes its chords).
     setcolor(15);
-    int ix = ixInicioChao;
-    for (int x = 0; x <= e.iMaxX; ++x) {
-        DesenhaColunaGrafico(e, x);
-        if (ix > e.iMaxX) ix = 0;  // the ring wraps
-        DesenhaColunaChao(e, x, ix);
-        ContatoColuna(e, x, pvtiChao[ix]);
-        ++ix;
-    }
-    FimDaPassagem(e);
+    for (int x = 0; x <= e.iMaxX && e.ixOscil >= 0; ++x) DesenhaColunaGrafico(e, x);
+    DesenhaFaixaChao(e);
+    ContatoRoda(e);
 }
 
 void ContatoRoda(ESTADOANIMA& e) {

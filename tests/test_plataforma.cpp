@@ -7,16 +7,20 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "graph/platform/backend.h"
 #include "graph/platform/plataforma.h"
 
 namespace {
@@ -435,6 +439,225 @@ TEST_F(Plataforma, OuttextxyDrawsGlyphPixelsOnlyAndClips) {
     outtextxy(INT_MAX, INT_MAX, pvtcTexto);
     outtextxy(INT_MAX - 3, 0, pvtcTexto);
     EXPECT_EQ(Conta(14), iAcesos);
+}
+
+// ---- What the core knows of the screen ----
+// Strokes over pixels that already hold their colour store nothing, and the console draws its
+// glyphs only when the screen is next drawn on or looked at. Both must leave the screen exactly
+// as the plain reading does: every pixel of every operation stored, every glyph drawn at once.
+
+// The plain reading, on a screen of its own.
+class TelaPlana {
+  public:
+    explicit TelaPlana(const std::vector<uint8_t>& vtuFonte) : vtuFonte_(vtuFonte) { Copia(); }
+    void Copia() { std::memcpy(vtu_, PLT_Tela(), sizeof vtu_); }
+    void Pixel(int64_t x, int64_t y, int iCor) {
+        if (x >= 0 && x < 640 && y >= 0 && y < 480) vtu_[y][x] = static_cast<uint8_t>(iCor & 15);
+    }
+    void Retangulo(int64_t l, int64_t t, int64_t r, int64_t b, int iCor) {
+        if (l > r) std::swap(l, r);
+        if (t > b) std::swap(t, b);
+        for (int64_t y = std::max<int64_t>(t, 0); y <= std::min<int64_t>(b, 479); ++y) {
+            for (int64_t x = std::max<int64_t>(l, 0); x <= std::min<int64_t>(r, 639); ++x)
+                Pixel(x, y, iCor);
+        }
+    }
+    void Glifo(int iCol, int iLin, uint8_t uChar) {
+        for (int r = 0; r < 16; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                const bool bAceso = (vtuFonte_[uChar * 16 + r] >> (7 - c)) & 1;
+                vtu_[16 * (iLin - 1) + r][8 * (iCol - 1) + c] = bAceso ? 7 : 0;
+            }
+        }
+    }
+    uint8_t operator()(int x, int y) const { return vtu_[y][x]; }
+
+  private:
+    const std::vector<uint8_t>& vtuFonte_;
+    uint8_t vtu_[480][640];
+};
+
+TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
+    const std::vector<uint8_t> vtuFonte = FonteDeReferencia();
+    ASSERT_EQ(vtuFonte.size(), 256u * 16);
+    for (const unsigned uSemente : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << uSemente);
+        Liga();
+        auto pPlana = std::make_unique<TelaPlana>(vtuFonte);
+        TelaPlana& tPlana = *pPlana;
+        std::mt19937 tGerador(uSemente);
+        auto Sorteia = [&](int a, int b) {
+            return std::uniform_int_distribution<int>(a, b)(tGerador);
+        };
+        // Columns 0..23 (three text columns) and mostly the rows of the ground band, in a
+        // few colours: runs, holes and text keep meeting.
+        auto X = [&]() { return Sorteia(0, 9) == 0 ? Sorteia(-3, 26) : Sorteia(0, 23); };
+        auto Y = [&]() {
+            const int k = Sorteia(0, 9);
+            return k < 7 ? Sorteia(180, 320) : k < 9 ? Sorteia(0, 479) : Sorteia(-10, 490);
+        };
+        auto Cor = [&]() {
+            static const int kCores[] = {0, 15, 15, 15, 4, 1, 7, 0x1F};
+            return kCores[Sorteia(0, 7)];
+        };
+        // The ground band's pattern: each frame a column is whitened and gets its ground
+        // stroke again, mostly the same one; sometimes the chart's white and coloured strokes.
+        int vtiChao[24];
+        for (int& iChao : vtiChao) iChao = Sorteia(200, 300);
+        for (int iPasso = 0; iPasso < 4000; ++iPasso) {
+            for (int iOp = Sorteia(1, 5); iOp > 0; --iOp) {
+                const int k = Sorteia(0, 129);
+                if (k >= 120) {
+                    // The band's own operation over a few columns, some off the screen: the
+                    // strokes mostly join ground rows as they stand, so that they come again.
+                    const int x0 = X(), n = Sorteia(0, 6);
+                    const int iDe = Sorteia(0, 4) == 0 ? Y() : 200;
+                    const int iAte = Sorteia(0, 9) == 0 ? Y() : 300;
+                    const int iCor = Sorteia(0, 5) == 0 ? Cor() : 15;
+                    const int iTraco = Sorteia(0, 3) == 0 ? Cor() : 0;
+                    int16_t vtiA[6], vtiB[6];
+                    for (int i = 0; i < n; ++i) {
+                        int& iChao = vtiChao[std::clamp(x0 + i, 0, 23)];
+                        if (Sorteia(0, 5) == 0) iChao = Sorteia(200, 300);
+                        vtiA[i] = static_cast<int16_t>(iChao);
+                        vtiB[i] = static_cast<int16_t>(
+                            iChao + (Sorteia(0, 3) == 0 ? Sorteia(-30, 30) : Sorteia(0, 2)));
+                        if (Sorteia(0, 1) == 0) std::swap(vtiA[i], vtiB[i]);
+                    }
+                    if (n > 0 && Sorteia(0, 2) == 0) {  // the chart's white first, as in the run
+                        setcolor(15);
+                        for (int i = 0; i < n; ++i) line(x0 + i, 32, x0 + i, 232);
+                        tPlana.Retangulo(x0, 32, x0 + n - 1, 232, 15);
+                    }
+                    PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
+                    for (int i = 0; i < n; ++i) {
+                        tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
+                        tPlana.Retangulo(x0 + i, vtiA[i], x0 + i, vtiB[i], iTraco & 15);
+                    }
+                } else if (k >= 100) {
+                    const int x = Sorteia(0, 23);
+                    if (Sorteia(0, 5) == 0) vtiChao[x] = Sorteia(200, 300);
+                    const int iAlto = Sorteia(0, 3) == 0 ? Sorteia(0, 4) : 0;
+                    if (k >= 115) {
+                        setcolor(15);
+                        line(x, 32, x, 232);
+                        tPlana.Retangulo(x, 32, x, 232, 15);
+                        const int v = Sorteia(150, 240), c = Sorteia(0, 1) ? 4 : 1;
+                        setcolor(c);
+                        line(x, v, x, v + iAlto);
+                        tPlana.Retangulo(x, v, x, v + iAlto, c);
+                    }
+                    setcolor(15);
+                    line(x, 200, x, 300);
+                    tPlana.Retangulo(x, 200, x, 300, 15);
+                    // One or two strokes, touching or overlapping, in one or two colours.
+                    for (int iTraco = Sorteia(0, 2) == 0 ? 2 : 1; iTraco > 0; --iTraco) {
+                        const int c = Sorteia(0, 3) == 0 ? 4 : 0;
+                        const int y0 = vtiChao[x] - Sorteia(0, 1) * iAlto + Sorteia(0, 2);
+                        const int y1 = y0 + Sorteia(0, 1) * Sorteia(0, 3);
+                        setcolor(c);
+                        line(x, y0, x, y1);
+                        tPlana.Retangulo(x, y0, x, y1, c);
+                    }
+                } else if (k < 45) {  // vertical strokes: the ground band's and the chart's
+                    const int x = X(), ya = Y(), yb = Sorteia(0, 1) ? ya + Sorteia(0, 3) : Y();
+                    const int c = Cor();
+                    setcolor(c);
+                    line(x, ya, x, yb);
+                    tPlana.Retangulo(x, ya, x, yb, c);
+                } else if (k < 52) {
+                    const int y = Y(), xa = X(), xb = X(), c = Cor();
+                    setcolor(c);
+                    line(xa, y, xb, y);
+                    tPlana.Retangulo(xa, y, xb, y, c);
+                } else if (k < 62) {
+                    const int l = X(), t = Y(), r = Sorteia(0, 1) ? l : X(), b = Y();
+                    const int iPadrao = Sorteia(0, 5) == 0 ? 0 : 1, c = Cor();
+                    setfillstyle(iPadrao, c);
+                    bar(l, t, r, b);
+                    tPlana.Retangulo(l, t, r, b, iPadrao == 0 ? 0 : c);
+                    setfillstyle(1, 15);
+                } else if (k < 70) {
+                    const int x = X(), y = Y(), c = Cor();
+                    putpixel(x, y, c);
+                    tPlana.Pixel(x, y, c);
+                } else if (k < 76) {
+                    const int x = X(), y = Y(), w = Sorteia(0, 6), h = Sorteia(0, 40);
+                    std::vector<uint8_t> vtuCores(static_cast<size_t>(w * h));
+                    for (uint8_t& u : vtuCores) u = static_cast<uint8_t>(Sorteia(0, 255));
+                    PLT_PoeBloco(x, y, w, h, vtuCores.data());
+                    for (int i = 0; i < w; ++i) {
+                        for (int j = 0; j < h; ++j) tPlana.Pixel(x + i, y + j, vtuCores[i * h + j]);
+                    }
+                } else if (k < 94) {  // text, often the same character again
+                    const int iCol = Sorteia(1, 3),
+                              iLin = Sorteia(0, 2) ? Sorteia(12, 21) : Sorteia(1, 30);
+                    static const char kChars[] = {' ', ' ', 'A', 'g', '#'};
+                    const char cChar = kChars[Sorteia(0, 4)];
+                    gotoxy(iCol, iLin);
+                    std::putchar(cChar);
+                    tPlana.Glifo(iCol, iLin, static_cast<uint8_t>(cChar));
+                } else if (k < 98) {  // what the plain screen does not model is taken as it is
+                    setcolor(Cor());
+                    line(X(), Y(), X(), Y());
+                    tPlana.Copia();
+                } else if (k < 99) {
+                    setcolor(Cor());
+                    outtextxy(X() - 8, Y(), "Ag");
+                    tPlana.Copia();
+                } else {
+                    setfillstyle(1, Cor());
+                    floodfill(X(), Y(), Cor());
+                    setfillstyle(1, 15);
+                    tPlana.Copia();
+                }
+            }
+            const int iAte = iPasso % 500 == 0 ? 640 : 32;
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < iAte; ++x) {
+                    ASSERT_EQ(Px(x, y), tPlana(x, y))
+                        << "step " << iPasso << " at " << x << "," << y;
+                }
+            }
+        }
+        Desliga();
+    }
+}
+
+TEST_F(Plataforma, TextWrittenAgainOverADrawingShowsItsGlyphAgain) {
+    Liga();
+    gotoxy(5, 20);
+    std::fputs("abc", stdout);
+    std::vector<uint8_t> vtuTexto(PLT_Tela(), PLT_Tela() + 640 * 480);
+    setcolor(15);
+    line(33, 300, 33, 330);  // through the cell of "a"
+    bar(40, 318, 41, 319);   // and of "b"
+    EXPECT_EQ(Px(33, 320), 15);
+    gotoxy(5, 20);
+    std::fputs("   ", stdout);  // blanked and written again before anything looks: as it was
+    gotoxy(5, 20);
+    std::fputs("abc", stdout);
+    for (int i = 0; i < 640 * 480; ++i) {
+        const int x = i % 640, y = i / 640;
+        const bool bRisco = x == 33 && y >= 300 && y <= 330 && (y < 304 || y > 319);
+        if (!bRisco) {
+            ASSERT_EQ(PLT_Tela()[i], vtuTexto[i]) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Plataforma, ADisplayIsToldOfTextNotYetDrawn) {
+    Liga();
+    PLT_PegaMudanca();
+    EXPECT_EQ(PLT_PegaMudanca(), 0);
+    std::putchar('x');
+    EXPECT_NE(PLT_PegaMudanca(), 0);
+    gotoxy(1, 1);
+    std::putchar('x');  // the same glyph again: nothing changes
+    EXPECT_EQ(PLT_PegaMudanca(), 0);
+    setcolor(15);
+    line(700, 0, 700, 10);  // off the screen
+    EXPECT_EQ(PLT_PegaMudanca(), 0);
 }
 
 // ---- The standard streams ----

@@ -76,13 +76,23 @@ struct COLUNASGLIFO {
 };
 constexpr COLUNASGLIFO tColunasGlifo;
 
+// Cells written since the glyphs were last drawn, in the order first written, and the
+// character whose glyph each cell shows while its intact bit is set.
+uint16_t vtiPendentes[kPLT_Linhas * kPLT_Colunas];
+bool vtbPendente[kPLT_Linhas][kPLT_Colunas];
+char vtcMostrado[kPLT_Linhas][kPLT_Colunas];
+
 void DesenhaCelula(int iCol, int iLin, uint8_t uChar) {
-    const int x0 = 8 * (iCol - 1);
-    const int y0 = 16 * (iLin - 1);
-    for (int c = 0; c < 8; ++c)
-        std::memcpy(&PLT_Px(x0 + c, y0), tColunasGlifo.vtuPixels[uChar][c], 16);
+    bool& bPendente = vtbPendente[iLin - 1][iCol - 1];
     tGrade.vtcLinhas[iLin - 1][iCol - 1] = static_cast<char>(uChar);
-    PLT_MarcaMudanca();
+    if (bPendente) return;
+    // Drawing the glyph the cell already shows would change nothing.
+    if ((vtuPLT_CelulasIntactas[iCol - 1] & (1u << (iLin - 1))) != 0 &&
+        vtcMostrado[iLin - 1][iCol - 1] == static_cast<char>(uChar))
+        return;
+    bPendente = true;
+    vtiPendentes[nPLT_CelulasPendentes++] =
+        static_cast<uint16_t>((iLin - 1) * kPLT_Colunas + (iCol - 1));
 }
 
 void NovaLinha() {
@@ -134,8 +144,27 @@ void EscreveReal(int iFd, const char* pBuf, size_t iTam) {
     }
 }
 
+constexpr bool Controle(uint8_t uChar) {
+    return uChar == '\r' || uChar == '\n' || uChar == '\b';
+}
+
+// EscreveByte for each byte in turn. A run of glyphs short of the row's last column keeps the
+// cursor in locals: a store into the grid's characters could otherwise be taken to move it, and
+// it would be read again for every byte. The console's tests (and test_cena's panel against the
+// formatted writes) hold the text and the screen to the plain reading.
 ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
-    for (size_t i = 0; i < iTam; ++i) EscreveByte(static_cast<uint8_t>(pBuf[i]));
+    size_t i = 0;
+    while (i < iTam) {
+        if (Controle(static_cast<uint8_t>(pBuf[i])) || iColuna == kPLT_Colunas) {
+            EscreveByte(static_cast<uint8_t>(pBuf[i++]));
+            continue;
+        }
+        const int iLin = iLinha;
+        int iCol = iColuna;
+        for (; i < iTam && iCol < kPLT_Colunas && !Controle(static_cast<uint8_t>(pBuf[i])); ++i)
+            DesenhaCelula(iCol++, iLin, static_cast<uint8_t>(pBuf[i]));
+        iColuna = iCol;
+    }
     return static_cast<ssize_t>(iTam);
 }
 
@@ -241,10 +270,42 @@ ssize_t LeEntrada(void*, char* pBuf, size_t iTam) {
 
 }  // namespace
 
+int nPLT_CelulasPendentes = 0;
+
+// A cell that still shows the glyph of its character is left as it is. test_plataforma holds
+// this to drawing every glyph at once (DrawingThatSkipsKnownPixelsLeavesThePlainScreen,
+// TextWrittenAgainOverADrawingShowsItsGlyphAgain).
+void PLT_DesenhaCelulasPendentes() {
+    const int n = nPLT_CelulasPendentes;
+    nPLT_CelulasPendentes = 0;
+    for (int i = 0; i < n; ++i) {
+        const int iLin = vtiPendentes[i] / kPLT_Colunas, iCol = vtiPendentes[i] % kPLT_Colunas;
+        vtbPendente[iLin][iCol] = false;
+        const char cChar = tGrade.vtcLinhas[iLin][iCol];
+        const uint32_t uBit = 1u << iLin;
+        if ((vtuPLT_CelulasIntactas[iCol] & uBit) != 0 && vtcMostrado[iLin][iCol] == cChar)
+            continue;
+        const uint8_t(&vtuGlifo)[8][16] = tColunasGlifo.vtuPixels[static_cast<uint8_t>(cChar)];
+        const int x0 = 8 * iCol, y0 = 16 * iLin;
+        for (int c = 0; c < 8; ++c) {
+            PLT_VaiEscrever(x0 + c, y0, y0 + 15);
+            std::memcpy(&PLT_Px(x0 + c, y0), vtuGlifo[c], 16);
+        }
+        vtcMostrado[iLin][iCol] = cChar;
+        vtuPLT_CelulasIntactas[iCol] |= uBit;
+    }
+}
+
 void PLT_ReiniciaConsole() {
     iColuna = 1;
     iLinha = 1;
     tGrade = GradeEmBranco();
+    // Nothing written before is drawn any more.
+    for (int i = 0; i < nPLT_CelulasPendentes; ++i) {
+        vtbPendente[vtiPendentes[i] / kPLT_Colunas][vtiPendentes[i] % kPLT_Colunas] = false;
+    }
+    nPLT_CelulasPendentes = 0;
+    for (uint32_t& uCelulas : vtuPLT_CelulasIntactas) uCelulas = 0;
     iCorTextoPedida = 7;
     iFundoTextoPedido = 0;
     vtcResto.clear();

@@ -56,10 +56,266 @@ int64_t Desvio(int64_t i, int64_t iMaior, int64_t iMenor, int64_t iSinal) {
     return static_cast<int64_t>(iQuo);
 }
 
+// What the core knows of each screen column, so that a stroke over pixels that already hold its
+// colour stores nothing: the run repaints the whole white ground band (and the chart) every
+// frame and changes a pixel or two of each column. Every pixel of rows iTopo..iBase holds uCor,
+// except perhaps those in the two holes, which never overlap; a hole may be larger than what
+// it covers, never smaller. A hole whose pixels all hold one colour knows it. Every store keeps
+// that true: PintaColuna for one-colour runs, MarcaEscrita (before any other store) for the rest.
+//
+// The ground band erases last frame's ground stroke and draws this frame's, mostly the same
+// pixels: so the erase of a hole of one colour is only noted (bApagado: the hole's rows are
+// uCor, and still hold the hole's colour on the screen), and a stroke of that colour over the
+// same rows takes the note back. A noted erase is done (Apaga) before anything else touches its
+// column and before the screen is read (PLT_Tela, floodfill, PLT_PegaMudanca).
+//
+// The screen must come out as a store of every pixel would leave it: test_plataforma's
+// DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds it to that plain reading after random
+// runs of every kind of operation, the ground band's pattern among them.
+constexpr uint8_t kCorMista = 0xFF;  // a hole of several (or unknown) colours
+struct FURO {
+    int16_t iIni, iFim;  // empty when iIni > iFim
+    uint8_t uCor;        // the colour all its pixels hold, or kCorMista
+    bool bApagado;       // erased in uCor of the column, not yet on the screen
+};
+constexpr FURO kSemFuro = {INT16_MAX, INT16_MIN, kCorMista, false};
+struct COLUNASABIDA {
+    int16_t iTopo, iBase;  // nothing known when iTopo > iBase
+    uint8_t uCor;
+    FURO vtFuros[2];
+};
+constexpr COLUNASABIDA kNadaSabido = {INT16_MAX, INT16_MIN, 0, {kSemFuro, kSemFuro}};
+constexpr bool Vazio(const FURO& f) {
+    return f.iIni > f.iFim;
+}
+COLUNASABIDA vtColunas[kPLT_Largura];
+
+// What the ground band (PLT_FaixaComTraco) last drew in each column, while bIgual: nothing else
+// has touched those rows of the column since. Every other operation that may change a pixel goes
+// through PintaColuna or MarcaEscrita (Toca), or forgets every column (EsqueceColunas,
+// PLT_ReiniciaDesenho), and each of those clears bIgual. The same band and stroke again then
+// leave every pixel as it is. The panel's text below the band does not count.
+struct FAIXASABIDA {
+    int16_t ya, yb, c, d;
+    uint8_t uCor, uTraco;
+    bool bIgual;
+};
+FAIXASABIDA vtFaixas[kPLT_Largura];
+
+// Rows y0..y1 of column x may change.
+inline void Toca(int64_t x, int y0, int y1) {
+    FAIXASABIDA& f = vtFaixas[x];
+    if (y0 <= std::max(f.yb, f.d) && y1 >= std::min(f.ya, f.c)) f.bIgual = false;
+}
+int nApagados = 0;  // noted erases not yet on the screen
+// A run in another colour at least this long becomes what its column knows instead: the white
+// band after the set-up's black bars, the chart after a fill.
+constexpr int kRunNova = 64;
+
+// Rows a..b, inside the known run, may now hold other colours (uCorNova if they all hold one).
+// A hole that meets or touches them takes them in; with both holes in use elsewhere, the nearer
+// one stretches over them. No erase may be pending in the column.
+void AbreFuro(COLUNASABIDA& k, int a, int b, uint8_t uCorNova) {
+    FURO* pLivre = nullptr;
+    for (FURO& f : k.vtFuros) {
+        if (Vazio(f)) {
+            if (pLivre == nullptr) pLivre = &f;
+        } else if (f.iIni <= b + 1 && f.iFim + 1 >= a) {
+            a = std::min<int>(a, f.iIni);
+            b = std::max<int>(b, f.iFim);
+            if (f.uCor != uCorNova) uCorNova = kCorMista;
+            f = kSemFuro;
+            if (pLivre == nullptr) pLivre = &f;
+        }
+    }
+    if (pLivre == nullptr) {
+        auto Distancia = [&](const FURO& f) { return f.iIni > b ? f.iIni - b : a - f.iFim; };
+        pLivre = Distancia(k.vtFuros[0]) <= Distancia(k.vtFuros[1]) ? &k.vtFuros[0] : &k.vtFuros[1];
+        a = std::min<int>(a, pLivre->iIni);
+        b = std::max<int>(b, pLivre->iFim);
+        uCorNova = kCorMista;
+    }
+    *pLivre = {static_cast<int16_t>(a), static_cast<int16_t>(b), uCorNova, false};
+}
+
+// Rows y0..y1 of hole f now hold the known colour: what is left of it outside them. A hole
+// reaching past both ends stays whole (larger than needed is safe), of several colours now.
+inline void Apara(FURO& f, int y0, int y1) {
+    if (f.iIni > y1 || f.iFim < y0) return;
+    if (f.iIni >= y0 && f.iFim <= y1) {
+        f = kSemFuro;
+    } else if (f.iIni >= y0) {
+        f.iIni = static_cast<int16_t>(y1 + 1);
+    } else if (f.iFim <= y1) {
+        f.iFim = static_cast<int16_t>(y0 - 1);
+    } else {
+        f.uCor = kCorMista;
+    }
+}
+
+// The store itself: rows y0..y1 of column x in uCor, at most 16 of them. Most runs are a pixel
+// or a few: they are stored as one or two overlapping words, with no call to memset.
+inline void PreencheCurto(int64_t x, int y0, int y1, uint8_t uCor) {
+    uint8_t* p = &PLT_Px(x, y0);
+    const int n = y1 - y0 + 1;
+    const uint64_t u = 0x0101010101010101ull * uCor;
+    if (n == 1) {
+        *p = uCor;
+    } else if (n >= 8) {
+        std::memcpy(p, &u, 8);
+        std::memcpy(p + n - 8, &u, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &u, 4);
+        std::memcpy(p + n - 4, &u, 4);
+    } else {
+        std::memcpy(p, &u, 2);
+        std::memcpy(p + n - 2, &u, 2);
+    }
+    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    PLT_MarcaMudanca();
+}
+
+// The same for any number of rows.
+inline void Preenche(int64_t x, int y0, int y1, uint8_t uCor) {
+    if (y1 - y0 < 16) {
+        PreencheCurto(x, y0, y1, uCor);
+        return;
+    }
+    std::memset(&PLT_Px(x, y0), uCor, static_cast<size_t>(y1 - y0 + 1));
+    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    PLT_MarcaMudanca();
+}
+
+// The noted erases of column x go onto the screen.
+[[gnu::noinline]] void Apaga(int64_t x) {
+    COLUNASABIDA& k = vtColunas[x];
+    for (FURO& f : k.vtFuros) {
+        if (!f.bApagado) continue;
+        Preenche(x, f.iIni, f.iFim, k.uCor);
+        f = kSemFuro;
+        --nApagados;
+    }
+}
+inline void ApagaColuna(int64_t x) {
+    const COLUNASABIDA& k = vtColunas[x];
+    if (k.vtFuros[0].bApagado || k.vtFuros[1].bApagado) Apaga(x);
+}
+void ApagaTudo() {
+    for (int x = 0; nApagados > 0 && x < kPLT_Largura; ++x) ApagaColuna(x);
+}
+
+void EsqueceColunas() {
+    ApagaTudo();
+    for (COLUNASABIDA& k : vtColunas) k = kNadaSabido;
+    for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
+    std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
+}
+
+// Called before rows y0..y1 of column x are stored with any colours.
+inline void MarcaEscrita(int64_t x, int y0, int y1) {
+    ApagaColuna(x);
+    Toca(x, y0, y1);
+    COLUNASABIDA& k = vtColunas[x];
+    const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
+    if (a <= b) AbreFuro(k, a, b, kCorMista);
+    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    PLT_MarcaMudanca();
+}
+
+// Rows y0..y1 of column x (on the screen) in uCor when they are not all inside the known rows,
+// or are many: every pixel is stored, and the column learns from it.
+[[gnu::noinline]] void PintaColunaToda(int64_t x, int y0, int y1, uint8_t uCor) {
+    ApagaColuna(x);
+    COLUNASABIDA& k = vtColunas[x];
+    Preenche(x, y0, y1, uCor);
+    if (uCor == k.uCor && k.iTopo <= k.iBase) {
+        for (FURO& f : k.vtFuros) Apara(f, y0, y1);
+        if (y0 <= k.iBase + 1 && y1 >= k.iTopo - 1) {  // it meets or touches: one longer run
+            k.iTopo = static_cast<int16_t>(std::min<int>(y0, k.iTopo));
+            k.iBase = static_cast<int16_t>(std::max<int>(y1, k.iBase));
+        }
+    } else if (k.iTopo > k.iBase || y1 - y0 + 1 >= kRunNova) {
+        k = {static_cast<int16_t>(y0), static_cast<int16_t>(y1), uCor, {kSemFuro, kSemFuro}};
+    } else {
+        const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
+        if (a <= b) AbreFuro(k, a, b, uCor);
+    }
+}
+
+// The known colour over known rows y0..y1 of column x: what lies in a hole is stored.
+[[gnu::noinline]] void TapaFuros(int64_t x, int y0, int y1, uint8_t uCor) {
+    ApagaColuna(x);
+    for (FURO& f : vtColunas[x].vtFuros) {
+        if (f.iIni <= y1 && f.iFim >= y0) {
+            Preenche(x, std::max<int>(y0, f.iIni), std::min<int>(y1, f.iFim), uCor);
+            Apara(f, y0, y1);
+        }
+    }
+}
+
+// A short stroke in another colour than the known one, inside the known rows, that is not the
+// taking back of a noted erase.
+[[gnu::noinline]] void NovoFuro(int64_t x, int y0, int y1, uint8_t uCor) {
+    ApagaColuna(x);
+    PreencheCurto(x, y0, y1, uCor);
+    AbreFuro(vtColunas[x], y0, y1, uCor);
+}
+
+// Rows y0..y1 of column x (on the screen) in uCor, as a store of every pixel would leave them.
+// The two strokes of every column of the ground band take the two short paths.
+inline void PintaColuna(int64_t x, int y0, int y1, uint8_t uCor) {
+    Toca(x, y0, y1);
+    COLUNASABIDA& k = vtColunas[x];
+    if (y0 < k.iTopo || y1 > k.iBase) return PintaColunaToda(x, y0, y1, uCor);
+    if (uCor == k.uCor) {
+        // The known colour over known rows: a hole of one colour inside the stroke is noted as
+        // erased, a short one of several colours is stored.
+        for (FURO& f : k.vtFuros) {
+            if (f.iIni > y1 || f.iFim < y0 || f.bApagado) continue;
+            if (f.iIni < y0 || f.iFim > y1) return TapaFuros(x, y0, y1, uCor);
+            if (f.uCor != kCorMista) {
+                f.bApagado = true;
+                ++nApagados;
+            } else if (f.iFim - f.iIni < 16) {
+                PreencheCurto(x, f.iIni, f.iFim, uCor);
+                f = kSemFuro;
+            } else {
+                return TapaFuros(x, y0, y1, uCor);
+            }
+        }
+        return;
+    }
+    if (y1 - y0 >= 16) return PintaColunaToda(x, y0, y1, uCor);
+    for (FURO& f : k.vtFuros) {
+        if (f.bApagado && f.iIni == y0 && f.iFim == y1 && f.uCor == uCor) {
+            f.bApagado = false;  // the screen holds this stroke already
+            --nApagados;
+            return;
+        }
+    }
+    NovoFuro(x, y0, y1, uCor);
+}
+
 }  // namespace
 
+uint32_t vtuPLT_CelulasIntactas[kPLT_Colunas];
+
+void PLT_VaiEscrever(int x, int y0, int y1) {
+    MarcaEscrita(x, y0, y1);
+}
+
+void PLT_AcertaTela() {
+    PLT_AcertaTexto();
+    ApagaTudo();
+}
+
 void PLT_ReiniciaDesenho() {
+    PLT_AcertaTexto();
     std::memset(vtuPLT_Colunas, 0, sizeof vtuPLT_Colunas);
+    for (COLUNASABIDA& k : vtColunas) k = {0, kPLT_Altura - 1, 0, {kSemFuro, kSemFuro}};
+    for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
+    nApagados = 0;
+    std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
     uCorDesenho = 15;
     uCorPreench = 15;
     iPadrao = 1;
@@ -111,6 +367,7 @@ static_assert(kPLT_Largura % 16 == 0 && kPLT_Altura % 16 == 0);
 }  // namespace
 
 const uint8_t* PLT_Tela() {
+    PLT_AcertaTela();
     if (bPLT_EspelhoVelho) {
 #if defined(__SSE2__)
         for (int x = 0; x < kPLT_Largura; x += 16) {
@@ -143,38 +400,37 @@ void setfillstyle(int iPadraoNovo, int iCor) {
 }
 
 void putpixel(int x, int y, int iCor) {
+    PLT_AcertaTexto();
     if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
-    PLT_Px(x, y) = Cor(iCor);
-    PLT_MarcaMudanca();
+    PintaColuna(x, y, y, Cor(iCor));
 }
 
 void bar(int iEsq, int iTopo, int iDir, int iBase) {
+    PLT_AcertaTexto();
     int64_t x0 = iEsq, x1 = iDir, y0 = iTopo, y1 = iBase;
     if (!Recorta(x0, x1, kPLT_Largura - 1) || !Recorta(y0, y1, kPLT_Altura - 1)) return;
     const uint8_t uCor = CorDoPreenchimento();
-    for (int64_t x = x0; x <= x1; ++x) {
-        std::memset(&PLT_Px(x, y0), uCor, static_cast<size_t>(y1 - y0 + 1));
-    }
-    PLT_MarcaMudanca();
+    for (int64_t x = x0; x <= x1; ++x)
+        PintaColuna(x, static_cast<int>(y0), static_cast<int>(y1), uCor);
 }
 
-void line(int x1, int y1, int x2, int y2) {
+namespace {
+
+[[gnu::noinline]] void LinhaGeral(int x1, int y1, int x2, int y2) {
+    PLT_AcertaTexto();
     const uint8_t uCor = uCorDesenho;
     if (x1 == x2) {
-        // The run draws almost only vertical strokes: one column, no stepping.
         if (x1 < 0 || x1 >= kPLT_Largura) return;
-        int64_t ya = y1, yb = y2;
-        if (!Recorta(ya, yb, kPLT_Altura - 1)) return;
-        std::memset(&PLT_Px(x1, ya), uCor, static_cast<size_t>(yb - ya + 1));
-        PLT_MarcaMudanca();
+        const int ya = std::max(std::min(y1, y2), 0);
+        const int yb = std::min(std::max(y1, y2), kPLT_Altura - 1);
+        if (ya <= yb) PintaColuna(x1, ya, yb, uCor);
         return;
     }
     if (y1 == y2) {
         if (y1 < 0 || y1 >= kPLT_Altura) return;
         int64_t xa = x1, xb = x2;
         if (!Recorta(xa, xb, kPLT_Largura - 1)) return;
-        for (int64_t x = xa; x <= xb; ++x) PLT_Px(x, y1) = uCor;
-        PLT_MarcaMudanca();
+        for (int64_t x = xa; x <= xb; ++x) PintaColuna(x, y1, y1, uCor);
         return;
     }
     // One pixel per step of the major axis, counted from (x1, y1) so both ends are drawn
@@ -191,7 +447,8 @@ void line(int x1, int y1, int x2, int y2) {
         for (int64_t x = xa; x <= xb; ++x) {
             const int64_t i = x > x1 ? x - x1 : x1 - x;
             const int64_t y = y1 + Desvio(i, adx, ady, iSinal);
-            if (y >= 0 && y < kPLT_Altura) PLT_Px(x, y) = uCor;
+            if (y >= 0 && y < kPLT_Altura)
+                PintaColuna(x, static_cast<int>(y), static_cast<int>(y), uCor);
         }
     } else {
         const int64_t iSinal = dx < 0 ? -1 : 1;
@@ -200,13 +457,89 @@ void line(int x1, int y1, int x2, int y2) {
         for (int64_t y = ya; y <= yb; ++y) {
             const int64_t i = y > y1 ? y - y1 : y1 - y;
             const int64_t x = x1 + Desvio(i, ady, adx, iSinal);
-            if (x >= 0 && x < kPLT_Largura) PLT_Px(x, y) = uCor;
+            if (x >= 0 && x < kPLT_Largura)
+                PintaColuna(x, static_cast<int>(y), static_cast<int>(y), uCor);
         }
     }
-    PLT_MarcaMudanca();
+}
+
+}  // namespace
+
+void line(int x1, int y1, int x2, int y2) {
+    if (x1 != x2 || nPLT_CelulasPendentes != 0) return LinhaGeral(x1, y1, x2, y2);
+    // The run draws almost only vertical strokes: one column, no stepping.
+    if (x1 < 0 || x1 >= kPLT_Largura) return;
+    const int ya = std::max(std::min(y1, y2), 0);
+    const int yb = std::min(std::max(y1, y2), kPLT_Altura - 1);
+    if (ya <= yb) PintaColuna(x1, ya, yb, uCorDesenho);
+}
+
+namespace {
+
+// Column x of the ground band, when the column is as last frame's band left it: its known run
+// (in uCor) covers the band ya..yb, its one hole inside the band is last frame's stroke f, short,
+// of the one colour uTraco, and the other hole keeps off the band; neither is a noted erase.
+// Then the band in uCor and the stroke c..d in uTraco (short, inside the band) leave the band
+// in uCor but for c..d: the old stroke's rows are stored in uCor and the new one's in uTraco,
+// unless they are the same rows, and c..d is the hole now. Anything else: false, nothing done.
+// test_plataforma's DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds it to the two lines.
+inline bool TracoSobreFaixa(int64_t x, int ya, int yb, uint8_t uCor, int c, int d, uint8_t uTraco) {
+    COLUNASABIDA& k = vtColunas[x];
+    if (ya < k.iTopo || yb > k.iBase || uCor != k.uCor || uTraco == uCor) return false;
+    if (c < ya || d > yb || d - c >= 16) return false;
+    FURO* pTraco = nullptr;
+    for (FURO& f : k.vtFuros) {
+        if (f.bApagado) return false;
+        if (f.iIni > yb || f.iFim < ya) continue;  // off the band (or empty)
+        if (pTraco != nullptr || f.iIni < ya || f.iFim > yb || f.uCor != uTraco ||
+            f.iFim - f.iIni >= 16)
+            return false;
+        pTraco = &f;
+    }
+    if (pTraco == nullptr) return false;
+    if (pTraco->iIni != c || pTraco->iFim != d) {
+        PreencheCurto(x, pTraco->iIni, pTraco->iFim, uCor);
+        PreencheCurto(x, c, d, uTraco);
+        *pTraco = {static_cast<int16_t>(c), static_cast<int16_t>(d), uTraco, false};
+    }
+    return true;
+}
+
+}  // namespace
+
+void PLT_FaixaComTraco(int x0, int n, int iDe, int iAte, int iCor, const int16_t* pvtiA,
+                       const int16_t* pvtiB, int iCorTraco) {
+    PLT_AcertaTexto();
+    const uint8_t uCor = Cor(iCor), uTraco = Cor(iCorTraco);
+    const int ya = std::max(std::min(iDe, iAte), 0);
+    const int yb = std::min(std::max(iDe, iAte), kPLT_Altura - 1);
+    for (int i = 0; i < n; ++i) {
+        const int64_t x = static_cast<int64_t>(x0) + i;
+        if (x < 0 || x >= kPLT_Largura) continue;
+        const int c = std::max<int>(std::min(pvtiA[i], pvtiB[i]), 0);
+        const int d = std::min<int>(std::max(pvtiA[i], pvtiB[i]), kPLT_Altura - 1);
+        FAIXASABIDA& f = vtFaixas[x];
+        const FAIXASABIDA tNova = {static_cast<int16_t>(ya),
+                                   static_cast<int16_t>(yb),
+                                   static_cast<int16_t>(c),
+                                   static_cast<int16_t>(d),
+                                   uCor,
+                                   uTraco,
+                                   true};
+        // The same band and stroke over pixels that nothing else has touched since: no store.
+        if (f.bIgual && f.ya == ya && f.yb == yb && f.c == c && f.d == d && f.uCor == uCor &&
+            f.uTraco == uTraco)
+            continue;
+        if (!(ya <= yb && c <= d && TracoSobreFaixa(x, ya, yb, uCor, c, d, uTraco))) {
+            if (ya <= yb) PintaColuna(x, ya, yb, uCor);
+            if (c <= d) PintaColuna(x, c, d, uTraco);
+        }
+        f = tNova;
+    }
 }
 
 void floodfill(int x, int y, int iBorda) {
+    PLT_AcertaTela();
     if (x < 0 || x >= kPLT_Largura || y < 0 || y >= kPLT_Altura) return;
     const uint8_t uBorda = Cor(iBorda);
     const uint8_t uCor = CorDoPreenchimento();
@@ -241,10 +574,12 @@ void floodfill(int x, int y, int iBorda) {
             }
         }
     }
+    EsqueceColunas();  // the filled region has any shape
     PLT_MarcaMudanca();
 }
 
 void outtextxy(int x, int y, const char* pvtcTexto) {
+    PLT_AcertaTexto();
     if (pvtcTexto == nullptr) return;
     if (y >= kPLT_Altura || static_cast<int64_t>(y) + 16 <= 0) return;
     const uint8_t uCor = uCorDesenho;
@@ -253,6 +588,12 @@ void outtextxy(int x, int y, const char* pvtcTexto) {
         if (gx >= kPLT_Largura) break;  // the rest lies further right
         if (gx + 8 <= 0) continue;
         const uint8_t* pGlifo = vtuFonteVga[static_cast<uint8_t>(pvtcTexto[i])];
+        const int iLinIni = static_cast<int>(std::max<int64_t>(y, 0));
+        const int iLinFim =
+            static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + 15, kPLT_Altura - 1));
+        for (int64_t px = std::max<int64_t>(gx, 0); px < std::min<int64_t>(gx + 8, kPLT_Largura);
+             ++px)
+            MarcaEscrita(px, iLinIni, iLinFim);
         for (int r = 0; r < 16; ++r) {
             const int64_t py = static_cast<int64_t>(y) + r;
             if (py < 0 || py >= kPLT_Altura) continue;
@@ -265,5 +606,26 @@ void outtextxy(int x, int y, const char* pvtcTexto) {
             }
         }
     }
-    PLT_MarcaMudanca();
+}
+
+void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCores) {
+    PLT_AcertaTexto();
+    if (iLargura <= 0 || iAltura <= 0) return;
+    int64_t x0 = x, x1 = static_cast<int64_t>(x) + iLargura - 1;
+    int64_t y0 = y, y1 = static_cast<int64_t>(y) + iAltura - 1;
+    if (!Recorta(x0, x1, kPLT_Largura - 1) || !Recorta(y0, y1, kPLT_Altura - 1)) return;
+    for (int64_t px = x0; px <= x1; ++px) {
+        MarcaEscrita(px, static_cast<int>(y0), static_cast<int>(y1));
+        const uint8_t* pOrigem = pvtuCores + (px - x) * iAltura + (y0 - y);
+        uint8_t* pDestino = &PLT_Px(px, y0);
+        const int64_t n = y1 - y0 + 1;
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8) {  // eight colours at a time, each kept to its low 4 bits
+            uint64_t u;
+            std::memcpy(&u, pOrigem + i, 8);
+            u &= 0x0F0F0F0F0F0F0F0Full;
+            std::memcpy(pDestino + i, &u, 8);
+        }
+        for (; i < n; ++i) pDestino[i] = Cor(pOrigem[i]);
+    }
 }

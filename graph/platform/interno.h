@@ -28,6 +28,34 @@ inline void PLT_MarcaMudanca() {
     bPLT_EspelhoVelho = true;
 }
 
+// Must come right before every store into column x, rows y0..y1 (on the screen, y0 <= y1),
+// made outside the drawing operations of desenho.cpp: it keeps what the core knows of the
+// column true (see desenho.cpp), puts the column's pending erases on the screen first, and
+// marks the change.
+void PLT_VaiEscrever(int x, int y0, int y1);
+// Everything written so far onto the screen: the console's pending glyphs and the noted erases
+// of desenho.cpp. Before the screen is read.
+void PLT_AcertaTela();
+
+// The console draws a character's glyph into its cell not when it is written but when the
+// screen is next drawn on or looked at: every drawing operation calls PLT_AcertaTexto first,
+// PLT_Tela and PLT_PegaMudanca PLT_AcertaTela. The panel blanks its status line and writes it again
+// every frame; this way only the cells whose pixels end up different are drawn.
+extern int nPLT_CelulasPendentes;
+void PLT_DesenhaCelulasPendentes();
+inline void PLT_AcertaTexto() {
+    if (nPLT_CelulasPendentes != 0) PLT_DesenhaCelulasPendentes();
+}
+
+// Bit r of vtuPLT_CelulasIntactas[c] is set while the console cell at text column c, row r
+// (both from 0) shows exactly the glyph of the character it last drew there. Every store into a
+// cell's pixels clears its bit: Preenche and MarcaEscrita in desenho.cpp, PLT_VaiEscrever.
+extern uint32_t vtuPLT_CelulasIntactas[kPLT_Colunas];
+// The bits of the text rows that pixel rows y0..y1 cross.
+inline uint32_t PLT_MascaraLinhas(int y0, int y1) {
+    return (2u << (y1 >> 4)) - (1u << (y0 >> 4));
+}
+
 // The backend of the session in course; null while graphics is off.
 const PLT_BACKEND* PLT_BackendAtivo();
 // Takes the first byte of the key queue (which must not be empty).

@@ -61,6 +61,7 @@ void PLT_MarcaEntradaLinha(bool bAtiva) {
 }
 
 int PLT_PegaMudanca() {
+    PLT_AcertaTela();
     const bool bMudou = bPLT_Mudou;
     bPLT_Mudou = false;
     return bMudou ? 1 : 0;

@@ -30,6 +30,15 @@ void line(int x1, int y1, int x2, int y2);
 void putpixel(int x, int y, int iCor);
 void floodfill(int x, int y, int iBorda);
 void outtextxy(int x, int y, const char* pvtcTexto);
+// The ground band: for each column x = x0 + i, i = 0..n-1 in this order, line(x, iDe, x, iAte)
+// in colour iCor and then line(x, pvtiA[i], x, pvtiB[i]) in colour iCorTraco; the drawing
+// colour is left as it is. The run redraws every column of the screen so every frame.
+void PLT_FaixaComTraco(int x0, int n, int iDe, int iAte, int iCor, const int16_t* pvtiA,
+                       const int16_t* pvtiB, int iCorTraco);
+// A block of iLargura x iAltura colour numbers with its top left corner at (x, y), stored
+// column by column (iAltura bytes a column, the top pixel first), clipped at the screen's
+// edges: what a putpixel of each, column by column, would draw. For sprites.
+void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCores);
 
 // ---- Console ----
 void gotoxy(int iColuna, int iLinha);  // 1-based
