@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "sfuzzy/numeros.h"
@@ -134,19 +136,6 @@ constexpr GrausPos TabelaPos() {
 }
 constexpr GrausPos ktGrausPos = TabelaPos();
 
-// One test over the whole table; an entry outside 0..4 sends the inference down ProcLeitura.
-// The three loads cover entries 0..23 of the 25.
-bool RegrasValidas() {
-    const __m128i* pv = reinterpret_cast<const __m128i*>(&vtiRegras[0][0]);
-    const __m128i v4 = _mm_set1_epi16(4);
-    // Unsigned saturating k - 4 is nonzero exactly for k outside 0..4, negatives included.
-    const __m128i vFora = _mm_or_si128(_mm_or_si128(_mm_subs_epu16(_mm_loadu_si128(pv), v4),
-                                                    _mm_subs_epu16(_mm_loadu_si128(pv + 1), v4)),
-                                       _mm_subs_epu16(_mm_loadu_si128(pv + 2), v4));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(vFora, _mm_setzero_si128())) == 0xFFFF &&
-           static_cast<uint16_t>(vtiRegras[4][4]) <= 4;
-}
-
 // The five acceleration degrees at once, as max(0, min(rising side, falling side)), a shoulder
 // taking 1 for its missing side. NP, Z, PP and NG come back in the lanes of vA, PG in the first
 // lane of vA4. This gives the bits of the single functions, not only their values:
@@ -187,11 +176,79 @@ inline void GrausAcel(float fAcel, __m128& vA, __m128& vA4) {
     vA4 = _mm_max_ss(vZero, _mm_min_ss(vQ1, vUm));
 }
 
+// The table is written from outside (rule edits, rule loads, tests write vtiRegras directly),
+// so what the fast path derives from it is keyed by the table's contents, compared on every
+// call, and kept per thread, as the table itself may be.
+//
+// For each clamped position and each table row, per output set (lanes 0..4 of 8; lanes of sets
+// the row does not name hold -inf):
+// - vtfMax: the largest position degree among the row's rules naming the set;
+// - vtfUlt: the position degree of the row's last rule naming the set.
+// With them, the row's share of a set's maximum is max(min(fPertA, vtfMax), min(fPertA, vtfUlt)),
+// bit for bit the rule-by-rule fold of that row; see ProcRapido.
+struct LinhaPlano {
+    alignas(32) float vtfMax[8];
+    alignas(32) float vtfUlt[8];
+};
+struct Plano {
+    LinhaPlano vttLinha[kPosMax - kPosMin + 1][5];
+    int16_t vtiTabela[5][5];  // the table the plan was made from
+    bool bPronto;
+};
+thread_local Plano tPlano;  // zero-initialised: no guard on access
+
+// Read as unsigned, a negative entry is above 4 too.
+bool RegrasValidas() {
+    for (const auto& vtiLinha : vtiRegras) {
+        for (int16_t k : vtiLinha) {
+            if (static_cast<uint16_t>(k) > 4) return false;
+        }
+    }
+    return true;
+}
+
+// Nonzero when the plan was made from the table as it stands: three 16-byte compares cover
+// entries 0..23 of the 25, the last one alone.
+bool PlanoAtual() {
+    const __m128i* pv = reinterpret_cast<const __m128i*>(&vtiRegras[0][0]);
+    const __m128i* pvP = reinterpret_cast<const __m128i*>(&tPlano.vtiTabela[0][0]);
+    const __m128i vIgual = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(pv), _mm_loadu_si128(pvP)),
+                      _mm_cmpeq_epi8(_mm_loadu_si128(pv + 1), _mm_loadu_si128(pvP + 1))),
+        _mm_cmpeq_epi8(_mm_loadu_si128(pv + 2), _mm_loadu_si128(pvP + 2)));
+    return _mm_movemask_epi8(vIgual) == 0xFFFF && vtiRegras[4][4] == tPlano.vtiTabela[4][4] &&
+           tPlano.bPronto;
+}
+
+// Called when the table differs from the plan's: 0 when it holds an entry outside 0..4 (the
+// rule-by-rule reading then runs, with its messages), 1 with a new plan.
+[[gnu::noinline]] bool FazPlano() {
+    if (!RegrasValidas()) return false;
+    constexpr float kfNenhuma = -std::numeric_limits<float>::infinity();
+    for (int ixP = 0; ixP <= kPosMax - kPosMin; ++ixP) {
+        const float* pfP = ktGrausPos.vtf[ixP];
+        for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+            LinhaPlano& t = tPlano.vttLinha[ixP][ixAcel];
+            std::fill(std::begin(t.vtfMax), std::end(t.vtfMax), kfNenhuma);
+            std::fill(std::begin(t.vtfUlt), std::end(t.vtfUlt), kfNenhuma);
+            for (int ixPos = 0; ixPos < 5; ++ixPos) {
+                const int k = vtiRegras[ixAcel][ixPos];
+                t.vtfMax[k] =
+                    std::max(t.vtfMax[k], pfP[ixPos]);  // a value; its zero's sign is unused
+                t.vtfUlt[k] = pfP[ixPos];
+            }
+        }
+    }
+    std::memcpy(tPlano.vtiTabela, vtiRegras, sizeof vtiRegras);
+    tPlano.bPronto = true;
+    return true;
+}
+
 int16_t ProcRapido(float fAcel, int16_t iPosY) {
     __m128 vA, vA4;
     GrausAcel(fAcel, vA, vA4);
-    const float* pfP =
-        ktGrausPos.vtf[std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin];
+    const int ixP = std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin;
+    const float* pfP = ktGrausPos.vtf[ixP];
     const __m128 vP = _mm_load_ps(pfP);  // NG NP Z PP
     const __m128 vP4 = _mm_load_ss(pfP + 4);
     // fPertA of each row, broadcast; the lanes of vA are NP, Z, PP, NG.
@@ -201,62 +258,50 @@ int16_t ProcRapido(float fAcel, int16_t iPosY) {
         _mm_shuffle_ps(vA, vA, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_ps(vA4, vA4, 0)};
 
     // Rule strengths. MINPS(a, p) is a < p ? a : p, which keeps the position degree on equality
-    // as the rule-by-rule reading does. A local copy on aligned rows feeds the scalar loop below.
-    alignas(16) float vtfS[5][8];
+    // as the rule-by-rule reading does.
     for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
-        const __m128 vS = _mm_min_ps(vtvA[ixAcel], vP);
-        const __m128 vS4 = _mm_min_ss(vtvA[ixAcel], vP4);
-        _mm_storeu_ps(&vtfPerts[ixAcel][0], vS);
-        _mm_store_ss(&vtfPerts[ixAcel][4], vS4);
-        _mm_store_ps(vtfS[ixAcel], vS);
-        _mm_store_ss(&vtfS[ixAcel][4], vS4);
+        _mm_storeu_ps(&vtfPerts[ixAcel][0], _mm_min_ps(vtvA[ixAcel], vP));
+        _mm_store_ss(&vtfPerts[ixAcel][4], _mm_min_ss(vtvA[ixAcel], vP4));
     }
 
-    // Output degrees, rule by rule in order. std::max(s, m) is s < m ? m : s, the reading's
-    // maximum that takes the new strength on equality (the last zero of a set gives its sign).
-    // Starting at -inf, the first strength replaces it as the reading's +0 would; a set that no
-    // rule names stays at -inf. The switch keeps the five in registers, and with a fixed table
-    // its branches are predicted.
-    constexpr float kfNenhuma = -std::numeric_limits<float>::infinity();
-    float fPMMe = kfNenhuma, fPMe = kfNenhuma, fPI = kfNenhuma, fPMa = kfNenhuma, fPMMa = kfNenhuma;
+    // Output degrees. The reading's maximum, acc <= s ? s : acc, is MAXPS(acc, s) (x > y ? x : y),
+    // and a fold of MAXPS over a sequence gives its last element equal to the largest value: the
+    // value, and on a tie of zeros the sign of the last. That holds for any grouping that keeps
+    // the order, so rows may be folded first and then combined in row order.
+    // Within a row, min(a, p) over the rules of a set: its largest value is min(a, pmax), and
+    // when that is a zero every strength of the set in the row is a zero, the last being
+    // min(a, plast). MAXPS(min(a, pmax), min(a, plast)) is the first when it is larger and the
+    // second otherwise, so it is the row's fold bit for bit. Sets a row does not name give -inf,
+    // which every strength replaces. Held to the reading by the MatchesReading tests, with
+    // tables that name each set in a single row or column so that zeros decide.
+    const LinhaPlano* ptL = tPlano.vttLinha[ixP];
+    __m128 vtvR[5], vtvR4[5];
     for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
-        for (int ixPos = 0; ixPos < 5; ++ixPos) {
-            const float fP = vtfS[ixAcel][ixPos];
-            switch (vtiRegras[ixAcel][ixPos]) {
-                case 0:
-                    fPMMe = std::max(fP, fPMMe);
-                    break;
-                case 1:
-                    fPMe = std::max(fP, fPMe);
-                    break;
-                case 2:
-                    fPI = std::max(fP, fPI);
-                    break;
-                case 3:
-                    fPMa = std::max(fP, fPMa);
-                    break;
-                default:  // 4: RegrasValidas let nothing else through
-                    fPMMa = std::max(fP, fPMMa);
-                    break;
-            }
-        }
+        const LinhaPlano& t = ptL[ixAcel];
+        const __m128 vAi = vtvA[ixAcel];
+        vtvR[ixAcel] = _mm_max_ps(_mm_min_ps(vAi, _mm_load_ps(t.vtfMax)),
+                                  _mm_min_ps(vAi, _mm_load_ps(t.vtfUlt)));
+        vtvR4[ixAcel] = _mm_max_ss(_mm_min_ss(vAi, _mm_load_ss(&t.vtfMax[4])),
+                                   _mm_min_ss(vAi, _mm_load_ss(&t.vtfUlt[4])));
     }
-    // A set no rule names keeps its old output degree and enters the mean with 0. Done on the
-    // five at once (NG..MA in a vector, MMA alone), to spare ten branches.
-    const __m128 vNenhuma = _mm_set1_ps(kfNenhuma);
-    const __m128 vAc = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(fPMMe), _mm_set_ss(fPMe)),
-                                     _mm_unpacklo_ps(_mm_set_ss(fPI), _mm_set_ss(fPMa)));
-    const __m128 vAc4 = _mm_set_ss(fPMMa);
+    // MAXPS(x, y) keeps y on a tie: the later rows stay on the right.
+    const __m128 vAc =
+        _mm_max_ps(_mm_max_ps(_mm_max_ps(vtvR[0], vtvR[1]), _mm_max_ps(vtvR[2], vtvR[3])), vtvR[4]);
+    const __m128 vAc4 = _mm_max_ss(
+        _mm_max_ss(_mm_max_ss(vtvR4[0], vtvR4[1]), _mm_max_ss(vtvR4[2], vtvR4[3])), vtvR4[4]);
+
+    // A set no rule names (still -inf) keeps its old output degree and enters the mean with 0.
+    const __m128 vNenhuma = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     const __m128 vNomeada = _mm_cmpneq_ps(vAc, vNenhuma);
     const __m128 vNomeada4 = _mm_cmpneq_ss(vAc4, vNenhuma);
     _mm_storeu_ps(vtfForcas, _mm_or_ps(_mm_and_ps(vNomeada, vAc),
                                        _mm_andnot_ps(vNomeada, _mm_loadu_ps(vtfForcas))));
     _mm_store_ss(&vtfForcas[4], _mm_or_ps(_mm_and_ps(vNomeada4, vAc4),
                                           _mm_andnot_ps(vNomeada4, _mm_load_ss(&vtfForcas[4]))));
-    alignas(16) float vtfAc[8];
+    alignas(16) float vtfAc[4];
     _mm_store_ps(vtfAc, _mm_and_ps(vNomeada, vAc));
-    _mm_store_ss(&vtfAc[4], _mm_and_ps(vNomeada4, vAc4));
-    return SF_Forca(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3], vtfAc[4]);
+    return SF_Forca(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3],
+                    _mm_cvtss_f32(_mm_and_ps(vNomeada4, vAc4)));
 }
 
 #endif  // SFUZZY_RAPIDO
@@ -310,7 +355,7 @@ float SF_PosPneuPG(int16_t iPos) {
 
 int16_t SF_Proc(float fAcel, int16_t iPosY) {
 #if defined(SFUZZY_RAPIDO)
-    if (!std::isnan(fAcel) && RegrasValidas()) return ProcRapido(fAcel, iPosY);
+    if (!std::isnan(fAcel) && (PlanoAtual() || FazPlano())) return ProcRapido(fAcel, iPosY);
 #endif
     return ProcLeitura(fAcel, iPosY);
 }
