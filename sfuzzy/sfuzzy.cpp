@@ -145,18 +145,22 @@ constexpr GrausPos ktGrausPos = TabelaPos();
 //   foot lies 6 or more from 0, so an input past a foot is at least a float step of 6 beyond it.
 // - Sign of zero: MINPS(x, y) is x < y ? x : y and keeps the falling side's -0.0 at its foot;
 //   MAXPS(0, m) is 0 > m ? 0 : m and keeps it against the clamp.
-// - Each quotient is the double division the set's own function does, not a product with the
-//   reciprocal: x / 14.0 and x * (1 / 14.0) are different doubles for some x. (Rounded to float
-//   they agreed for every float input from -100 to 100 when that was checked, but the path does
-//   not lean on it.) A falling side -(a - c) / d is taken as -((a - c) / d), the same bits since
-//   rounding is symmetric.
+// - Each quotient (a + c) / d is taken as the double product (a + c) * (1 / d), a third of the
+//   division's latency. As doubles the two differ for some inputs, but rounded to float they agree
+//   for every one of the 2^32 float inputs, in all six lanes: bench/confere_sfuzzy checks the
+//   five degrees against the single functions over all of them (run it after touching this
+//   function); the MatchesReading tests hold the same on every breakpoint and its neighbours. A
+//   falling side -(a - c) / d is taken as -((a - c) / d), the same bits since rounding is
+//   symmetric.
 // - NaN would come out differently from the single functions; SF_Proc never passes one here.
 inline void GrausAcel(float fAcel, __m128& vA, __m128& vA4) {
     const __m128d vdA = _mm_set1_pd(fAcel);
     // _mm_set_pd takes the high lane first.
-    const __m128d vd01 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-14.0, 14.0)), _mm_set1_pd(14.0));
-    const __m128d vd23 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-6.0, 28.0)), _mm_set1_pd(17.0));
-    const __m128d vd45 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-28.0, 6.0)), _mm_set1_pd(17.0));
+    const __m128d v14 = _mm_set1_pd(1.0 / 14.0);
+    const __m128d v17 = _mm_set1_pd(1.0 / 17.0);
+    const __m128d vd01 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-14.0, 14.0)), v14);
+    const __m128d vd23 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-6.0, 28.0)), v17);
+    const __m128d vd45 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-28.0, 6.0)), v17);
     // q0 = (a+14)/14, q1 = (a-14)/14, q2 = (a+28)/17, q3 = (a-6)/17, q4 = (a+6)/17, q5 = (a-28)/17,
     // each rounded once to float.
     const __m128 v01 = _mm_cvtpd_ps(vd01);
@@ -244,7 +248,22 @@ bool PlanoAtual() {
     return true;
 }
 
-int16_t ProcRapido(float fAcel, int16_t iPosY) {
+// SF_Forca as the fast path needs it: the same double sums in the same order, for degrees between
+// 0 and 1. The numerator then lies between -4000 and 18000 and the force between -4000 and
+// 12000, so the truncations need no range test, and they stay in the vector unit (CVTTPD2DQ,
+// CVTDQ2PD) instead of going through the integer registers. The total is above 0: each input has
+// a set above 0 and every rule of a valid table names an output set.
+inline int16_t ForcaRapida(float fInfBMe, float fInfMe, float fInfI, float fInfMa, float fInfBMa) {
+    const double dNum =
+        static_cast<double>(kvtfForca[0]) * fInfBMe + static_cast<double>(kvtfForca[1]) * fInfMe +
+        static_cast<double>(kvtfForca[2]) * fInfI + static_cast<double>(kvtfForca[3]) * fInfMa +
+        static_cast<double>(kvtfForca[4]) * fInfBMa;
+    const double dSoma = static_cast<double>(fInfBMe) + fInfMe + fInfI + fInfMa + fInfBMa;
+    const __m128d vNum = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_set_sd(dNum)));  // truncated
+    return static_cast<int16_t>(_mm_cvttsd_si32(_mm_div_sd(vNum, _mm_set_sd(dSoma))));
+}
+
+[[gnu::always_inline]] inline int16_t ProcRapido(float fAcel, int16_t iPosY) {
     __m128 vA, vA4;
     GrausAcel(fAcel, vA, vA4);
     const int ixP = std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin;
@@ -300,8 +319,8 @@ int16_t ProcRapido(float fAcel, int16_t iPosY) {
                                           _mm_andnot_ps(vNomeada4, _mm_load_ss(&vtfForcas[4]))));
     alignas(16) float vtfAc[4];
     _mm_store_ps(vtfAc, _mm_and_ps(vNomeada, vAc));
-    return SF_Forca(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3],
-                    _mm_cvtss_f32(_mm_and_ps(vNomeada4, vAc4)));
+    return ForcaRapida(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3],
+                       _mm_cvtss_f32(_mm_and_ps(vNomeada4, vAc4)));
 }
 
 #endif  // SFUZZY_RAPIDO
