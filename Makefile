@@ -1,21 +1,33 @@
-# Two commands for a newcomer:
-#   make run   builds the program and starts the demo in a window
+# Commands for a newcomer:
+#   make run   builds the program and starts the demo in a window, in ~/.local/share/susp
 #   make test  builds everything and passes every test, also under ASan and UBSan
-# Both install what is missing from Debian's packages when run as root.
+#   make web   builds the page into build-web/ (make web-serve shows it on 127.0.0.1)
+# and make install PREFIX=... puts the program and its sprites under PREFIX.
+# They install what is missing from Debian's packages when run as root.
 
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_SEM_SDL ?= build-sem-sdl
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
+PREFIX     ?= /usr/local
 
 # Packages the build and the program need.
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-             libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libfuzzylite-dev
-# Packages only the tests need: the fuzzer's compiler and runtime, the real-window test.
-PKGS_TEST  = clang libclang-rt-14-dev xvfb xdotool imagemagick python3
+             libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libfuzzylite-dev \
+             libgif-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+# Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
+# real-window test, the browser test.
+PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
+             chromium nodejs
+# The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
+# the linker, and Binaryen for the Asyncify pass.
+PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+             libclang-rt-14-dev-wasm32 binaryen python3
 
-.PHONY: all run test deps deps-test build build-asan fuzz clean
+.PHONY: all run install test deps deps-test deps-web deps-npm deps-npm-apt build build-asan \
+        build-sem-sdl fuzz web web-serve clean
 
 all: build
 
@@ -36,26 +48,115 @@ endef
 deps:
 	$(call ensure_pkgs,$(PKGS_BUILD))
 
-deps-test: deps
+deps-test: deps deps-web
 	$(call ensure_pkgs,$(PKGS_TEST))
 
+deps-web:
+	$(call ensure_pkgs,$(PKGS_WEB))
+
+# The browser test's one npm package (playwright-core, pinned in tests/web/package-lock.json),
+# installed again whenever the lock file changes. Its own browser download is never used: the
+# test drives Debian's chromium. Some Node.js packages bring npm; Debian's comes apart, as npm.
+deps-npm: deps-test
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt
+	@if [ ! -f tests/web/node_modules/.package-lock.json ] || \
+	    [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then \
+	  cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	fi
+
+deps-npm-apt:
+	$(call ensure_pkgs,$(PKGS_NPM))
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUSP_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSUSP_SANITIZE=ON -DSUSP_BENCH=OFF
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DSUSP_SANITIZE=ON -DSUSP_BENCH=OFF \
+	  -DSUSP_WERROR=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# As on a machine without SDL2: the program and every headless and scenario test, no window.
+build-sem-sdl: deps
+	cmake -S . -B $(BUILD_SEM_SDL) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUSP_BENCH=OFF \
+	  -DSUSP_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+	cmake --build $(BUILD_SEM_SDL) -j $(JOBS)
+
+# The demo runs in the user's data folder, which survives make clean and keeps the rules files
+# saved from the demo; the sprites are copied there when missing.
 run: build
-	mkdir -p $(BUILD)/run
-	cp sprites/pneu0.bmp sprites/pneu1.bmp sprites/origem.bmp $(BUILD)/run/
-	cd $(BUILD)/run && ../susp/susp
+	@d="$${XDG_DATA_HOME:-$$HOME/.local/share}/susp"; \
+	mkdir -p "$$d" && \
+	for f in pneu0.bmp pneu1.bmp origem.bmp; do [ -e "$$d/$$f" ] || cp "sprites/$$f" "$$d/" || exit 1; done; \
+	echo "Running in $$d (rules files saved from the demo go there)"; \
+	cd "$$d" && exec "$(CURDIR)/$(BUILD)/susp/susp"
+
+# The program in PREFIX/bin, its sprites in PREFIX/share/susp (DESTDIR is honoured).
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# ---- The page: the same core compiled to WebAssembly, with the web backend ----
+BUILD_WEB  ?= build-web
+WEB_PORT   ?= 8000
+WASM_CXX   ?= clang++-14
+WASM_OPT   ?= wasm-opt
+# The web backend stands in for the window: the build without SDL2's stand-in is left out.
+WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
+                $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
+                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
+              analise/figuras.cpp analise/saida.cpp
+WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
+WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
+# No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
+# (no contraction), as in the native build. libpng is not there: the screenshot is off.
+WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp-contract=off \
+              -Wall -Wextra -DPLT_SEM_PNG -DSUSP_SO_DEMO -I. -I$(BUILD)/graph/gerado \
+              -include graph/platform/web/posix_wasi.h
+# The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
+WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
+              -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
+              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
+WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/susp.wasm \
+              $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
+
+web: deps deps-web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target graph
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS)
+	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes)"
+
+$(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
+	@mkdir -p $(dir $@)
+	$(WASM_CXX) $(WASM_FLAGS) -MMD -MP -c $< -o $@
+
+-include $(WEB_OBJS:.o=.d)
+
+# Asyncify lets the module's waits (susp.espera) return to the page and resume later.
+$(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
+	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_OPT) $(BUILD_WEB)/obj/susp-sem-async.wasm --asyncify \
+	  --pass-arg=asyncify-imports@susp.espera -O2 -o $@
+
+$(BUILD_WEB)/%.html: web/%.html
+	@mkdir -p $(dir $@)
+	cp $< $@
+$(BUILD_WEB)/%.js: web/%.js
+	@mkdir -p $(dir $@)
+	cp $< $@
+$(BUILD_WEB)/%.bmp: sprites/%.bmp
+	@mkdir -p $(dir $@)
+	cp $< $@
+
+web-serve: web
+	@echo "Serving $(BUILD_WEB)/ at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends)"
+	cd $(BUILD_WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The fuzzer runs first so that the test runs' summaries close the output.
-test: deps-test build build-asan
+test: deps-test deps-npm build build-asan build-sem-sdl web
+	sh tools/formato.sh
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_SEM_SDL) && ctest --output-on-failure -j $(JOBS) -E modelo_independente
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
@@ -63,4 +164,4 @@ fuzz: deps-test
 	bash tools/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_SEM_SDL) $(BUILD_WEB)

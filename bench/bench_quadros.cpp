@@ -1,5 +1,6 @@
 // Whole headless frames without pacing: simulation, panel text and drawing, on one thread.
-// Also the drawing of one frame alone, as the run draws it.
+// Also the drawing of one frame alone, as the run draws it, and the simulation alone (the
+// frames of batch work: comparisons, reports), under each suspension model.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "graph/graph.h"
+#include "sfuzzy/sfuzzy.h"
+#include "susp/motor.h"
 #include "susp/susp.h"
 
 namespace {
@@ -86,6 +89,41 @@ void BM_DesenhoDeUmQuadro(benchmark::State& st) {
     closegraph();
 }
 BENCHMARK(BM_DesenhoDeUmQuadro)->Unit(benchmark::kNanosecond);
+
+// Frames with nothing drawn, one run of kQuadrosSimulados per iteration on this thread: the
+// physics, the ground and the clock, and a look at every frame as batch work takes one.
+constexpr int32_t kQuadrosSimulados = 1000000;
+
+void ContaQuadro(void* pCtx, const AMOSTRA& a) {
+    *static_cast<int64_t*>(pCtx) += a.iPosYCarga;
+}
+
+void BM_QuadrosSoSimulacao(benchmark::State& st) {
+    Prepara();
+    static IMAGEMGRF* pRoda0 = GRF_LerBMP("pneu0.bmp");
+    static IMAGEMGRF* pRoda1 = GRF_LerBMP("pneu1.bmp");
+    if (!pRoda0 || !pRoda1) std::abort();
+    CONFIGMOTOR tConfig;
+    tConfig.bConvencional = st.range(0) == 1;
+    int16_t vtiTabela[5][5];
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) vtiTabela[i][j] = vtiRegras[i][j];
+    }
+    int64_t lSoma = 0;
+    const OBSERVADOR tObs{ContaQuadro, &lSoma};
+    for (auto _ : st) {
+        if (MOT_Simula(tConfig, vtiTabela, RODAS{pRoda0, pRoda1}, kQuadrosSimulados, nullptr,
+                       tObs) != 0) {
+            std::abort();
+        }
+    }
+    benchmark::DoNotOptimize(lSoma);
+    st.SetLabel(tConfig.bConvencional ? "conventional" : "fuzzy");
+    st.SetItemsProcessed(st.iterations() * kQuadrosSimulados);
+    st.counters["frames_per_s"] = benchmark::Counter(double(st.iterations() * kQuadrosSimulados),
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuadrosSoSimulacao)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

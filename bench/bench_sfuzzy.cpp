@@ -16,34 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/entradas_sfuzzy.h"
 #include "sfuzzy/sfuzzy.h"
 
 namespace {
 
-constexpr int kEntradas = 4096;  // a power of two: the benchmark loops wrap with a mask
-
-struct Entrada {
-    float fAcel;
-    int16_t iPos;
-};
-
-// The same stream on every run: a 64-bit linear congruential generator with a fixed seed.
-std::vector<Entrada> Fluxo() {
-    std::vector<Entrada> vt(kEntradas);
-    uint64_t l = 0x5eed5eedULL;
-    auto prox = [&l] {
-        l = l * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(l >> 32);
-    };
-    for (Entrada& e : vt) {
-        e.fAcel = static_cast<float>(-40.0 + 80.0 * (prox() / 4294967296.0));  // -40 .. 40
-        e.iPos = static_cast<int16_t>(static_cast<int>(prox() % 91) - 45);     // -45 .. 45
-    }
-    return vt;
-}
+using Entrada = ENTRADASFUZZY;
+constexpr int kEntradas = kEntradasSfuzzy;
 
 const std::vector<Entrada>& Entradas() {
-    static const std::vector<Entrada> vt = Fluxo();
+    static const std::vector<Entrada> vt = EntradasSfuzzy();
     return vt;
 }
 

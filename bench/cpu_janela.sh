@@ -4,6 +4,9 @@
 # Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30]. Needs Xvfb, xdotool and import.
 set -eu
 SUSP=$1; SPRITES=$2; SEG=${3:-30}
+# The program runs in a scratch folder: a path relative to here must still name it.
+case $SUSP in /*) ;; *) SUSP=$(pwd)/$SUSP ;; esac
+case $SPRITES in /*) ;; *) SPRITES=$(pwd)/$SPRITES ;; esac
 fail() { echo "$*" >&2; exit 1; }
 . "$(dirname "$0")/../tools/xvfb.sh"
 

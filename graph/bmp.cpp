@@ -92,15 +92,41 @@ bool TamanhoRecusado(const BITMAPINFOHEADER& IH) {
     return 4 + lProduto > TAM_MAX_REGISTRO;
 }
 
+const char* const* ppvtcReserva = nullptr;  // GRF_PastasReserva
+
+// A bare name missing from the working directory, from the first reserve folder that holds
+// it. Null with errno ENOENT, as for the working directory, when none does.
+FILE* AbreNaReserva(const char* pNomeArq) {
+    if (ppvtcReserva == nullptr || std::strchr(pNomeArq, '/') != nullptr) return nullptr;
+    for (const char* const* pp = ppvtcReserva; *pp != nullptr; ++pp) {
+        const size_t iTamPasta = std::strlen(*pp);
+        const size_t iTamNome = std::strlen(pNomeArq);
+        char* pvtcCaminho = static_cast<char*>(std::malloc(iTamPasta + iTamNome + 2));
+        if (pvtcCaminho == nullptr) break;
+        std::memcpy(pvtcCaminho, *pp, iTamPasta);
+        pvtcCaminho[iTamPasta] = '/';
+        std::memcpy(pvtcCaminho + iTamPasta + 1, pNomeArq, iTamNome + 1);
+        FILE* pArq = std::fopen(pvtcCaminho, "rb");
+        std::free(pvtcCaminho);
+        if (pArq != nullptr) return pArq;
+    }
+    errno = ENOENT;
+    return nullptr;
+}
+
+// The reason a read that fell short shows: the system's text when the read failed, or
+// "arquivo incompleto" when it merely met the end of the file.
+const char* MotivoLeitura(FILE* pArq) {
+    return std::ferror(pArq) ? std::strerror(errno) : "arquivo incompleto";
+}
+
 }  // namespace
 
 // Called by the run's set-up, once per sprite file. Every failure prints its message on stderr
 // (the console while graphics is on) and returns null.
 IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
-    // A read that merely meets the end of the file leaves errno alone; starting from 0 makes
-    // its message read "Success" instead of whatever an earlier call left behind.
-    errno = 0;
     FILE* pArq = std::fopen(pNomeArq, "rb");
+    if (pArq == nullptr && errno == ENOENT) pArq = AbreNaReserva(pNomeArq);
     if (pArq == nullptr) {
         std::fprintf(stderr, "Arquivo '%s' nao pode ser aberto: %s\r\n", pNomeArq,
                      std::strerror(errno));
@@ -112,7 +138,7 @@ IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
     // A header cut short (1 to 53 bytes) would leave fields undefined: it counts as unreadable.
     if (iTemp < TAM_CABECALHO) {
         std::fprintf(stderr, "Cabecalho do arquivo '%s' nao pode ser lido: %s\r\n", pNomeArq,
-                     std::strerror(errno));
+                     MotivoLeitura(pArq));
         std::fclose(pArq);
         return nullptr;
     }
@@ -158,7 +184,7 @@ IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
     // bytes.
     iTemp = std::fread(pvtPal, 1, iTamPal * 4, pArq);
     if (iTemp < 1) {
-        std::fprintf(stderr, "Erro lendo palette: %s\r\n", std::strerror(errno));
+        std::fprintf(stderr, "Erro lendo palette: %s\r\n", MotivoLeitura(pArq));
         std::free(pvtPal);
         std::free(pvtPixels);
         std::fclose(pArq);
@@ -169,7 +195,7 @@ IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
     iTemp = std::fread(pvtPixels->vtPixels, 1, lTam, pArq);
     if (iTemp < 1) {
         std::fprintf(stderr, "Erro lendo pixels (%d): %s\r\n", static_cast<int>(iTemp),
-                     std::strerror(errno));
+                     MotivoLeitura(pArq));
         std::free(pvtPal);
         std::free(pvtPixels);
         std::fclose(pArq);
@@ -184,6 +210,10 @@ IMAGEMGRF* GRF_LerBMP(const char* pNomeArq) {
     pvtPixels->iDimX = NUM_I16(tHeader.IH.biWidth);
     pvtPixels->iDimY = NUM_I16(tHeader.IH.biHeight);
     return pvtPixels;
+}
+
+void GRF_PastasReserva(const char* const* ppvtcPastas) {
+    ppvtcReserva = ppvtcPastas;
 }
 
 void GRF_LiberaBMP(IMAGEMGRF* pImagem) {

@@ -14,6 +14,8 @@ int GRF_inicio(const char* pvtcCaminho) {
         std::printf("Erro iniciando ambiente grafico: %s.\r\n", grapherrormsg(iDriver));
         return 1;
     }
+    // Sprites missing from the working directory come from the program's data folders.
+    GRF_PastasReserva(PLT_PastasDados());
     return 0;
 }
 

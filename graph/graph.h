@@ -21,8 +21,14 @@ int GRF_inicio(const char* pvtcCaminho);
 // Returns the formatter's count.
 int gprintf(int xloc, int yloc, const char* fmt, ...);
 
-// Loads one sprite. Null after a failure whose message went to stderr.
+// Loads one sprite. Null after a failure whose message went to stderr. A bare file name that
+// the working directory does not hold is looked for in the folders of GRF_PastasReserva.
 IMAGEMGRF* GRF_LerBMP(const char* pNomeArq);
+
+// The folders where GRF_LerBMP looks for a sprite missing from the working directory, in this
+// order: a list ended by a null, or null for none (the start). GRF_inicio sets the program's
+// data folders (PLT_PastasDados).
+void GRF_PastasReserva(const char* const* ppvtcPastas);
 
 // Releases a sprite obtained from GRF_LerBMP (null is allowed).
 void GRF_LiberaBMP(IMAGEMGRF* pImagem);

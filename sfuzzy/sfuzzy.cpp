@@ -24,15 +24,15 @@
 #define SFUZZY_RAPIDO 1
 #endif
 
-int16_t vtiRegras[5][5] = {
+thread_local int16_t vtiRegras[5][5] = {
     {0, 2, 2, 2, 3},  // NG
     {3, 3, 2, 2, 3},  // NP
     {0, 1, 2, 3, 4},  // Z
     {1, 2, 2, 1, 1},  // PP
     {1, 2, 2, 2, 4},  // PG
 };
-float vtfPerts[5][5];
-float vtfForcas[5];
+thread_local float vtfPerts[5][5];
+thread_local float vtfForcas[5];
 const char* const pvtcConj[5] = {"NG", "NP", "Z", "PP", "PG"};
 const char* const pvtcForcas[5] = {"MME", "ME", "I", "MA", "MMA"};
 

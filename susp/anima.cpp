@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sfuzzy/numeros.h"
+#include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
 namespace {
@@ -15,14 +16,14 @@ void LiberaSprites(ESTADOANIMA& e) {
     e.pImagem0 = e.pImagem1 = e.pImgOrigem = e.pImagem = nullptr;
 }
 
-void ValoresIniciais(ESTADOANIMA& e) {
+void ValoresIniciais(ESTADOANIMA& e, int16_t iDivVel, bool bPlano, bool bConvencional) {
     e.sMiliAnterior = 0;
     e.iInstante = 10;
     e.iAmostraGrafico = 0;
-    e.iDivVel = 10;
+    e.iDivVel = iDivVel;
     e.iPausa = 1;
-    e.iTipoSusp = 0;
-    e.iIrregular = 1;
+    e.iTipoSusp = bConvencional ? 1 : 0;
+    e.iIrregular = bPlano ? 0 : 1;
     e.iFormato = 1;
     e.iPosY = 200;
     e.iPosYAnterior = 200;
@@ -46,7 +47,74 @@ void ValoresIniciais(ESTADOANIMA& e) {
     e.fOmegaAmort = NUM_F(std::sqrt(0.5 - static_cast<double>(fQ)));
 }
 
+void Observa(const OPCOESANIMA& tOpcoes, const AMOSTRA& a) {
+    for (const OBSERVADOR& tObs : tOpcoes.vtObservadores) {
+        if (tObs.pfnQuadro) tObs.pfnQuadro(tObs.pCtx, a);
+    }
+}
+
 }  // namespace
+
+void Quadro(ESTADOANIMA& e, bool bDesenha) {
+    PassoRelogio(e);
+    EscolheGrafico(e);
+    if (bDesenha) {
+        PassaColunas(e);
+    } else {
+        ContatoRoda(e);
+    }
+    PosicionaCarga(e);
+    if (e.iTipoSusp == 0) {
+        SuspensaoFuzzy(e);
+    } else {
+        SuspensaoConvencional(e);
+    }
+    LimitaCurso(e);
+    if (bDesenha) MostraPainel(e);
+    AvancaChao(e);
+    if (bDesenha) {
+        DesenhaSprites(e);
+    } else {
+        TrocaRoda(e);
+    }
+    e.iPosYAnterior = e.iPosY;
+    e.iPosYCAnterior = e.iPosYCarga;
+}
+
+int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const RODAS& tRodas,
+               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs) {
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) vtiRegras[i][j] = vtiTabela[i][j];
+    }
+    if (RefazChao(tConfig.uSemente, tConfig.iChaoMinComp, tConfig.iChaoVertVar) != 0) {
+        LiberaChao();
+        return 1;
+    }
+    if (pTraco) TracoCabecalho(pTraco);
+    ESTADOANIMA e{};
+    e.fAcel = 0;
+    e.iMaxY = NUM_I16(getmaxy());
+    e.iMaxX = NUM_I16(getmaxx());
+    // Only the wheel's size reaches the physics; the sprites are read, never changed.
+    e.pImagem0 = const_cast<IMAGEMGRF*>(tRodas.pImagem0);
+    e.pImagem1 = const_cast<IMAGEMGRF*>(tRodas.pImagem1);
+    ValoresIniciais(e, tConfig.iDivVel, tConfig.bPlano, tConfig.bConvencional);
+    e.bRelogioProprio = true;
+    e.lTiqueProprio = 0;
+
+    // The headless run's first frame is computed paused; its script's "0 p" is due at once, so
+    // every later frame follows with no key and no wait. Nothing else of the command step
+    // reaches the physics: the clamp after "p" finds the speed in range.
+    AMOSTRA a;
+    for (int32_t lQuadro = 1; lQuadro <= lQuadros; ++lQuadro) {
+        Quadro(e, false);
+        AmostraQuadro(e, lQuadro, a);
+        if (pTraco) TracoLinha(pTraco, a);
+        if (tObs.pfnQuadro) tObs.pfnQuadro(tObs.pCtx, a);
+    }
+    LiberaChao();
+    return 0;
+}
 
 int Anima(const OPCOESANIMA& tOpcoes) {
     if (tOpcoes.pTraco) TracoCabecalho(tOpcoes.pTraco);
@@ -64,26 +132,14 @@ int Anima(const OPCOESANIMA& tOpcoes) {
         LiberaSprites(e);
         return 1;
     }
-    ValoresIniciais(e);
+    ValoresIniciais(e, tOpcoes.iDivVel, tOpcoes.bPlano, tOpcoes.bConvencional);
 
+    AMOSTRA a;
     for (int32_t lQuadro = 1;; ++lQuadro) {
-        PassoRelogio(e);
-        EscolheGrafico(e);
-        PassaColunas(e);
-        PosicionaCarga(e);
-        if (e.iTipoSusp == 0) {
-            SuspensaoFuzzy(e);
-        } else {
-            SuspensaoConvencional(e);
-        }
-        LimitaCurso(e);
-        MostraPainel(e);
-        AvancaChao(e);
-        DesenhaSprites(e);
-        e.iPosYAnterior = e.iPosY;
-        e.iPosYCAnterior = e.iPosYCarga;
-
-        if (tOpcoes.pTraco) TracoLinha(tOpcoes.pTraco, lQuadro, e);
+        Quadro(e, true);
+        AmostraQuadro(e, lQuadro, a);
+        if (tOpcoes.pTraco) TracoLinha(tOpcoes.pTraco, a);
+        Observa(tOpcoes, a);
         if (tOpcoes.lQuadros > 0 && lQuadro >= tOpcoes.lQuadros) break;
         if (!PassoComandos(e)) break;
     }

@@ -64,27 +64,44 @@ struct ESTADOANIMA {
     IMAGEMGRF* pImagem;
     char vtcBuf[256];
     char* pStr;
+
+    // A batch run keeps its own virtual clock instead of the platform's (see LeHora).
+    bool bRelogioProprio;
+    int64_t lTiqueProprio;  // the tick its next reading returns
+
+    // The contact's half-chord iCatY of each column offset from 300, for a wheel iLargCordas
+    // wide (0: none yet). They depend on the width and the fixed radius only; a frame with
+    // nothing drawn takes them from here instead of taking a square root per column.
+    int16_t iLargCordas;
+    int16_t vtiCordas[640];
 };
 
-// Frame steps, in the order the frame loop runs them.
+// One frame: its physics always; with bDesenha also the scene, the panel and the sprites.
+// Ends with the hand-over of the current rows as the previous ones.
+void Quadro(ESTADOANIMA& e, bool bDesenha);
+
+// Frame steps, in the order Quadro runs them.
 void PassoRelogio(ESTADOANIMA& e);           // clock step
 void EscolheGrafico(ESTADOANIMA& e);         // strip-chart choice
 void PassaColunas(ESTADOANIMA& e);           // column pass: chart, ground band, contact
+void ContatoRoda(ESTADOANIMA& e);            // the column pass's contact alone, nothing drawn
 void PosicionaCarga(ESTADOANIMA& e);         // first placement, wheel-velocity reset
 void SuspensaoFuzzy(ESTADOANIMA& e);         // fuzzy model
 void SuspensaoConvencional(ESTADOANIMA& e);  // damped oscillation model
 void LimitaCurso(ESTADOANIMA& e);            // travel stops and the strip-chart sample
 void MostraPainel(const ESTADOANIMA& e);     // status panel
 void AvancaChao(ESTADOANIMA& e);             // ground scroll
-void DesenhaSprites(ESTADOANIMA& e);         // erase bars, wheel and load
+void DesenhaSprites(ESTADOANIMA& e);         // erase bars, wheel switch, wheel and load
+void TrocaRoda(ESTADOANIMA& e);              // the wheel switch alone, nothing drawn
 bool PassoComandos(ESTADOANIMA& e);          // pause wait and keys; false when the run ends
 
-// Drawing used by the column pass.
-void DesenhaColunaGrafico(ESTADOANIMA& e);
-void DesenhaColunaChao(ESTADOANIMA& e);
+// Drawing used by the column pass, for screen column x showing ground element ix. Each leaves
+// the drawing colour at 15, as it found it.
+void DesenhaColunaGrafico(ESTADOANIMA& e, int x);
+void DesenhaColunaChao(const ESTADOANIMA& e, int x, int ix);
 // Screen set-up of the run: white screen, two black bands, white fill left in force.
 void PreparaTela(ESTADOANIMA& e);
 
-// The trace: one CSV row per frame.
-void TracoCabecalho(FILE* pArq);
-void TracoLinha(FILE* pArq, int32_t lQuadro, const ESTADOANIMA& e);
+// The record of frame lQuadro as it stands after the hand-over.
+struct AMOSTRA;
+void AmostraQuadro(const ESTADOANIMA& e, int32_t lQuadro, AMOSTRA& a);

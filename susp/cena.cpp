@@ -78,20 +78,28 @@ void PreparaTela(ESTADOANIMA& e) {
     setfillstyle(1, 15);            // every later bar erases in white
 }
 
-void DesenhaColunaGrafico(ESTADOANIMA& e) {
+void EscolheGrafico(ESTADOANIMA& e) {
+    e.iPosOscilAnterior = pvtiOscil[0][ixInicioOscil];
+    e.ixOscil = (e.iAmostraGrafico & 3) == 0 ? ixInicioOscil : int16_t{-1};
+    // Only the value modulo 4 matters, so the counter may wrap freely.
+    e.iAmostraGrafico = NUM_I16(e.iAmostraGrafico + 1);
+}
+
+void DesenhaColunaGrafico(ESTADOANIMA& e, int x) {
     if (e.ixOscil < 0) return;
-    const int x = e.iTemp;
     line(x, 32, x, 232);
     setcolor(pvtiOscil[1][e.ixOscil]);
     const int16_t v = pvtiOscil[0][e.ixOscil];
     line(x, std::min(e.iPosOscilAnterior, v), x, std::max(e.iPosOscilAnterior, v));
     e.iPosOscilAnterior = v;
     setcolor(15);
+    // The chart covers columns 0..299 exactly: it stops when its index comes round again.
     e.ixOscil = NUM_I16(e.ixOscil + 1);
+    if (e.ixOscil >= 300) e.ixOscil = 0;
+    if (e.ixOscil == ixInicioOscil) e.ixOscil = -1;
 }
 
-void DesenhaColunaChao(ESTADOANIMA& e) {
-    const int x = e.iTemp;
+void DesenhaColunaChao(const ESTADOANIMA& e, int x, int ix) {
     // Uses the wheel image of the previous frame: the band starts just below where it was drawn.
     const int W = e.pImagem->iDimX, H = e.pImagem->iDimY;
     if (x < kColunaSprites || x >= kColunaSprites + W) {
@@ -100,8 +108,13 @@ void DesenhaColunaChao(ESTADOANIMA& e) {
         line(x, e.iPosYAnterior + H, x, 300);
     }
     setcolor(0);
-    const int p = e.ix == 0 ? e.iMaxX : e.ix - 1;  // column 0 joins the head to the newest
-    line(x, std::min(pvtiChao[e.ix], pvtiChao[p]), x, std::max(pvtiChao[e.ix], pvtiChao[p]));
+    const int p = ix == 0 ? e.iMaxX : ix - 1;  // column 0 joins the head to the newest
+    line(x, std::min(pvtiChao[ix], pvtiChao[p]), x, std::max(pvtiChao[ix], pvtiChao[p]));
+    setcolor(15);
+}
+
+void TrocaRoda(ESTADOANIMA& e) {
+    e.pImagem = e.iInstante % 2 == 0 ? e.pImagem0 : e.pImagem1;
 }
 
 void DesenhaSprites(ESTADOANIMA& e) {
@@ -116,7 +129,7 @@ void DesenhaSprites(ESTADOANIMA& e) {
         bar(kColunaSprites, e.iPosYCAnterior, kColunaSprites + Wl, e.iPosYCarga);
     }
 
-    e.pImagem = e.iInstante % 2 == 0 ? e.pImagem0 : e.pImagem1;
+    TrocaRoda(e);
     W = e.pImagem->iDimX;
     const int H = e.pImagem->iDimY;
     DesenhaDuasImagens(e);

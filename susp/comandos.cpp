@@ -20,7 +20,7 @@ bool TeclaEsperando(bool& bFim) {
 
 // Prompt at row 1, one line from standard input into vtcBuf, cut at its first line end.
 // false after an empty line, with "Cancelado." shown.
-bool LeLinha(ESTADOANIMA& e, const char* pvtcPrompt) {
+bool LeLinhaComando(ESTADOANIMA& e, const char* pvtcPrompt) {
     gotoxy(1, 1);
     fputs(pvtcPrompt, stdout);
     // At most 254 characters; the rest of a longer line stays for the next line input.
@@ -98,33 +98,34 @@ bool ExecutaTecla(ESTADOANIMA& e) {
             fputs("STEP ", stdout);
             break;
         case 'a':
-            if (LeLinha(e, "Alterar regra (acel,pos,val): ")) {
+            if (LeLinhaComando(e, "Alterar regra (acel,pos,val): ")) {
                 if (!MudaRegra(e.vtcBuf)) fputs("Erro mudando regras.", stdout);
                 MostraTabelaSeVisivel(e);
             }
             break;
         case 'l':
-            if (LeLinha(e, "Nome do arquivo a carregar: ")) {
-                errno = 0;  // the message shows the failed open's text, or "Success"
+            if (LeLinhaComando(e, "Nome do arquivo a carregar: ")) {
+                errno = 0;  // the message shows the failed open's text, or "formato invalido"
                 if (!LeRegras(e.vtcBuf)) {
-                    printf("Erro lendo arquivo '%s': %s\n", e.vtcBuf, std::strerror(errno));
+                    printf("Erro lendo arquivo '%s': %s\n", e.vtcBuf, TextoErroRegras(errno));
                 }
                 MostraTabelaSeVisivel(e);
             }
             break;
         case 'S':
-            if (LeLinha(e, "Nome do arquivo a salvar: ")) {
+            if (LeLinhaComando(e, "Nome do arquivo a salvar: ")) {
                 errno = 0;
                 if (!SalvaRegras(e.vtcBuf)) {
-                    printf("Erro salvando arquivo '%s': %s\n", e.vtcBuf, std::strerror(errno));
+                    printf("Erro salvando arquivo '%s': %s\n", e.vtcBuf, TextoErroRegras(errno));
                 }
             }
             break;
         case 'e':
-            if (LeLinha(e, "Novo periodo estavel minimo: ")) iChaoMinComp = RegraValor(e.vtcBuf);
+            if (LeLinhaComando(e, "Novo periodo estavel minimo: "))
+                iChaoMinComp = RegraValor(e.vtcBuf);
             break;
         case 'v':
-            if (LeLinha(e, "Nova variacao vertical: ")) iChaoVertVar = RegraValor(e.vtcBuf);
+            if (LeLinhaComando(e, "Nova variacao vertical: ")) iChaoVertVar = RegraValor(e.vtcBuf);
             break;
         case 'q':
             return false;

@@ -1,12 +1,26 @@
-// The clock step and the strip-chart choice, first in every frame.
+// The clock step, first in every frame.
 #include "sfuzzy/numeros.h"
 #include "susp/anima.h"
 #include "susp/susp.h"
 
+namespace {
+
+// A batch run reads its own virtual clock, stepping as the headless backend's does: each reading
+// is the next tick.
+void LeHora(ESTADOANIMA& e) {
+    if (e.bRelogioProprio) {
+        e.tHora = PLT_HoraDoTique(e.lTiqueProprio++, lPLT_T0Virtual);
+    } else {
+        ftime(&e.tHora);
+    }
+}
+
+}  // namespace
+
 void PassoRelogio(ESTADOANIMA& e) {
     // A frame lasts at least until the millisecond value changes: one timer tick.
     do {
-        ftime(&e.tHora);
+        LeHora(e);
         if (e.lTZeroAmort == 0) e.lTZeroAmort = e.tHora.time;
     } while (e.tHora.millitm == e.sMiliAnterior);
 
@@ -20,11 +34,4 @@ void PassoRelogio(ESTADOANIMA& e) {
     e.sMiliAnterior = e.tHora.millitm;
     e.iInstante = NUM_I16(e.iInstante + 1);
     if (e.iInstante == 3200) e.iInstante = 0;
-}
-
-void EscolheGrafico(ESTADOANIMA& e) {
-    e.iPosOscilAnterior = pvtiOscil[0][ixInicioOscil];
-    e.ixOscil = (e.iAmostraGrafico & 3) == 0 ? ixInicioOscil : int16_t{-1};
-    // Only the value modulo 4 matters, so the counter may wrap freely.
-    e.iAmostraGrafico = NUM_I16(e.iAmostraGrafico + 1);
 }

@@ -8,12 +8,12 @@
 #include "susp/susp.h"
 #include "susp/terreno_teste.h"
 
-int16_t* pvtiChao = nullptr;
-int16_t ixInicioChao = 0;
-int16_t* pvtiOscil[2] = {nullptr, nullptr};
-int16_t ixInicioOscil = 0;
-int16_t iChaoMinComp = 60;
-int16_t iChaoVertVar = 10;
+thread_local int16_t* pvtiChao = nullptr;
+thread_local int16_t ixInicioChao = 0;
+thread_local int16_t* pvtiOscil[2] = {nullptr, nullptr};
+thread_local int16_t ixInicioOscil = 0;
+thread_local int16_t iChaoMinComp = 60;
+thread_local int16_t iChaoVertVar = 10;
 
 namespace {
 
@@ -24,10 +24,11 @@ constexpr int kChaoBaixo = 300;
 
 // Elements since the last chance. Shared by the initial fill and the run and never reset by
 // anything but ElemChao, so the first chance of a run depends on how wide the screen is.
-int16_t iMarca = 0;
+thread_local int16_t iMarca = 0;
 
-// The program's one generator. Never seeded: every run produces the same ground.
-uint32_t uSemente = 1;
+// The program's one generator (one per thread for batch runs). Starts at 1 unless the command
+// line gives another start state: every run of the same start produces the same ground.
+thread_local uint32_t uSemente = 1;
 
 // state * 22695477 + 1 modulo 2^32 (unsigned arithmetic wraps by definition), bits 16..30.
 int Sorteia() {
@@ -93,13 +94,32 @@ void Encerra() {
     if (pvtiChao) delete[] pvtiChao;
 }
 
-void TerrenoReinicia() {
+void SementeChao(uint32_t uInicio) {
+    uSemente = uInicio;
+}
+
+void LiberaChao() {
     delete[] pvtiChao;
     delete[] pvtiOscil[0];
     delete[] pvtiOscil[1];
     pvtiChao = nullptr;
     pvtiOscil[0] = nullptr;
     pvtiOscil[1] = nullptr;
+}
+
+int RefazChao(uint32_t uInicio, int16_t iMinComp, int16_t iVertVar) {
+    LiberaChao();
+    ixInicioChao = 0;
+    ixInicioOscil = 0;
+    iMarca = 0;
+    uSemente = uInicio;
+    iChaoMinComp = iMinComp;
+    iChaoVertVar = iVertVar;
+    return IniciaChao();
+}
+
+void TerrenoReinicia() {
+    LiberaChao();
     ixInicioChao = 0;
     ixInicioOscil = 0;
     iChaoMinComp = 60;

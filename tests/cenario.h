@@ -109,11 +109,13 @@ inline std::vector<uint8_t> LePng(const fs::path& p) {
     return v;
 }
 
-// Runs `susp --headless` in d with the script text (none when null) and the extra arguments.
+// Runs `susp --headless` in d with the script text (none when null) and the extra arguments;
+// the program built here unless another is named.
 inline Rodada Roda(const Diretorio& d, const char* pvtcRoteiro,
-                   const std::vector<std::string>& vtArgs = {}) {
+                   const std::vector<std::string>& vtArgs = {},
+                   const std::string& sBinario = SUSP_BINARIO) {
     const fs::path& p = d.Caminho();
-    std::string sCmd = "cd '" + p.string() + "' && '" SUSP_BINARIO "' --headless";
+    std::string sCmd = "cd '" + p.string() + "' && '" + sBinario + "' --headless";
     if (pvtcRoteiro) {
         EscreveArquivo(p / "teclas.txt", pvtcRoteiro);
         sCmd += " --keys teclas.txt";

@@ -1,9 +1,13 @@
 // Scenario runs of the program: a small script, then what the system must show, worked out from
 // its rules (start values, the tick clock, the first ground and the default rule table).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "bmp_fixture.h"
 #include "cenario.h"
@@ -148,6 +152,20 @@ TEST(Cenario, RunningFramesFollowTheTickClock) {
     EXPECT_TRUE(bSubiu);
 }
 
+TEST(Cenario, AFarEventWhilePausedIsReachedAtOnce) {
+    // Paused at tick 1 until tick 2000000000: the wait's last reading is that tick, so the
+    // frame released then reads tick 2000000001 and measures one tick from it.
+    Diretorio d;
+    d.ComSprites();
+    const Rodada r = Roda(d, "0 p\n1 p\n2000000000 p\n");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    ASSERT_EQ(r.Quadros(), 3u);
+    EXPECT_EQ(r.Inteiro(3, "time"), 1109850802);  // h = 2000000001 * 6553600 / 1193182
+    EXPECT_EQ(r.Inteiro(3, "millitm"), 360);
+    EXPECT_EQ(r.Inteiro(3, "iDifInst"), 60);  // from 300, the reading of tick 2000000000
+    EXPECT_EQ(r.Inteiro(2, "millitm"), 100);  // tick 2
+}
+
 TEST(Cenario, ConventionalModelShowsItsPanel) {
     Diretorio d;
     d.ComSprites();
@@ -231,11 +249,33 @@ TEST(Cenario, GroundParameterPrompts) {
 TEST(Cenario, EmptyLineCancels) {
     Diretorio d;
     d.ComSprites();
-    const Rodada r = Roda(d, "0 a\n");
+    const Rodada r = Roda(d, "0 a\\n\n");
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     EXPECT_EQ(r.Linha(1), "Alterar regra (acel,pos,val):");
     EXPECT_EQ(r.Linha(2), "Cancelado.");
     EXPECT_EQ(r.Quadros(), 1u);
+}
+
+TEST(Cenario, ALineEndedByTheEndOfTheScriptStaysOnItsRow) {
+    // No line end was typed, so none is echoed: the next output follows the typed text.
+    Diretorio d;
+    d.ComSprites();
+    const struct {
+        const char* pvtcRoteiro;
+        const char* pvtcLinha1;
+    } kCasos[] = {
+        {"0 a\n", "Alterar regra (acel,pos,val): Cancelado."},
+        {"0 axyz\n", "Alterar regra (acel,pos,val): xyzErro mudando regras."},
+        {"0 lx\n",
+         "Nome do arquivo a carregar: xErro lendo arquivo 'x': No such file or directory"},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.pvtcRoteiro);
+        const Rodada r = Roda(d, c.pvtcRoteiro);
+        ASSERT_EQ(r.iStatus, 0) << r.sErro;
+        EXPECT_EQ(r.Linha(1), c.pvtcLinha1);
+        EXPECT_EQ(r.Quadros(), 1u);
+    }
 }
 
 TEST(Cenario, LongLineLeavesItsRestForTheNextLineInput) {
@@ -308,6 +348,12 @@ TEST(Cenario, FileErrorsShowTheSystemText) {
     Rodada r = Roda(d, "0 lnada.txt\\n\n");
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     EXPECT_EQ(r.Linha(2), "Erro lendo arquivo 'nada.txt': No such file or directory");
+
+    // A file with no system error behind its failure: the format is the reason.
+    cenario::EscreveArquivo(d.Caminho() / "curto.txt", "4 4 4\n");
+    r = Roda(d, "0 lcurto.txt\\n\n");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(r.Linha(2), "Erro lendo arquivo 'curto.txt': formato invalido");
 
     r = Roda(d, "0 Snao/existe.txt\\n\n");
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
@@ -393,10 +439,52 @@ TEST(Cenario, SceneOfTheFirstFrame) {
     EXPECT_TRUE(bCinza);
 }
 
+// A copy of the program in a folder of its own, outside the build tree, with the sprites in
+// PREFIX/share/susp beside it as an install puts them (or none), leaving out any name given.
+std::string Instala(const Diretorio& d, bool bComDados,
+                    const std::vector<std::string>& vtFora = {}) {
+    namespace fs = std::filesystem;
+    const fs::path pPrefixo = d.Caminho() / "prefixo";
+    fs::create_directories(pPrefixo / "bin");
+    fs::copy_file(SUSP_BINARIO, pPrefixo / "bin" / "susp");
+    if (bComDados) {
+        fs::create_directories(pPrefixo / "share" / "susp");
+        for (const char* n : {"pneu0.bmp", "pneu1.bmp", "origem.bmp"}) {
+            bool bFora = false;
+            for (const auto& f : vtFora) bFora |= f == n;
+            if (!bFora)
+                fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, pPrefixo / "share" / "susp" / n);
+        }
+    }
+    return (pPrefixo / "bin" / "susp").string();
+}
+
+TEST(Cenario, SpritesMissingHereComeFromTheDataFolder) {
+    // Run from the build tree: the source tree's sprites. Installed: those of PREFIX/share/susp.
+    Diretorio d;
+    Rodada r = Roda(d, "0 s\n");
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(r.Quadros(), 2u);
+    Diretorio dInstalado;
+    const std::string sInstalado = Instala(dInstalado, true);
+    Diretorio dVazio;
+    r = Roda(dVazio, "0 s\n", {}, sInstalado);
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    EXPECT_EQ(r.Quadros(), 2u);
+    // A sprite of the working directory comes first, even a broken one.
+    Diretorio dQuebrado;
+    cenario::EscreveArquivo(dQuebrado.Caminho() / "pneu1.bmp", "BM");
+    r = Roda(dQuebrado, "0 s\n", {}, sInstalado);
+    EXPECT_EQ(r.iStatus, 1);
+    EXPECT_EQ(r.Linha(1), "Cabecalho do arquivo 'pneu1.bmp' nao pode ser lido: arquivo incompleto");
+}
+
 TEST(Cenario, MissingSpriteEndsWithItsMessageAndStatusOne) {
+    // Neither in the working directory nor beside an installed program.
     Diretorio d;
     d.ComSprites({"origem.bmp"});
-    const Rodada r = Roda(d, "0 p\n");
+    Diretorio dInstalado;
+    const Rodada r = Roda(d, "0 p\n", {}, Instala(dInstalado, true, {"origem.bmp"}));
     EXPECT_EQ(r.iStatus, 1);
     EXPECT_EQ(r.vtColunas.size(), 23u);  // the trace has its header and no frame
     EXPECT_EQ(r.Quadros(), 0u);
@@ -436,6 +524,86 @@ TEST(Cenario, BadCommandLine) {
     const std::string sCmd = "cd '" + d.Caminho().string() +
                              "' && '" SUSP_BINARIO "' --headless --keys ruim.txt >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(sCmd.c_str())), 2);
+}
+
+TEST(Cenario, OutputsThatCannotBeCreatedAreRefusedBeforeTheRun) {
+    Diretorio d;
+    d.ComSprites();
+    for (const char* pvtcOpcao : {"--screenshot", "--text"}) {
+        SCOPED_TRACE(pvtcOpcao);
+        const Rodada r = Roda(d, "0 s\n", {pvtcOpcao, "falta/saida"});
+        EXPECT_EQ(r.iStatus, 2);
+        EXPECT_EQ(r.sErro, "susp: falta/saida: No such file or directory\n");
+        EXPECT_EQ(r.Quadros(), 0u);  // nothing ran
+    }
+}
+
+TEST(Cenario, AnOutputWriteThatFailsAtTheEndSaysWhereAndWhy) {
+    Diretorio d;
+    d.ComSprites();
+    // The run itself goes through; only its outputs fail, each named with the reason, and
+    // nothing of libpng's own reaches standard error.
+    const Rodada r = Roda(d, "0 s\n", {"--screenshot", "/dev/full", "--text", "/dev/full"});
+    EXPECT_EQ(r.iStatus, 1);
+    EXPECT_EQ(r.sErro,
+              "susp: /dev/full: No space left on device\n"
+              "susp: /dev/full: No space left on device\n");
+    EXPECT_EQ(r.Quadros(), 2u);
+}
+
+#if !SUSP_TEM_JANELA
+TEST(Cenario, WithoutSdlAWindowIsRefusedWithTheReason) {
+    // Built without the window backend: asked for a window, the program says why it has none.
+    Diretorio d;
+    d.ComSprites();
+    const std::string sCmd =
+        "cd '" + d.Caminho().string() + "' && '" SUSP_BINARIO "' >saida.txt 2>erro.txt </dev/null";
+    const int iSis = std::system(sCmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(iSis), 1);
+    EXPECT_EQ(cenario::LeArquivo(d.Caminho() / "saida.txt"),
+              "Erro iniciando ambiente grafico: este programa foi compilado sem SDL2, sem janela; "
+              "use --headless.\r\n");
+}
+#endif
+
+// Runs the program in d with standard output and error on a pipe that nobody reads any more
+// (SIGPIPE at its default, as in a shell): its exit status, or 128 + the signal that ended it.
+int RodaNumCanoFechado(const Diretorio& d, const std::vector<std::string>& vtArgs) {
+    int vtFd[2];
+    if (pipe(vtFd) != 0) return -1;
+    close(vtFd[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        if (chdir(d.Caminho().c_str()) != 0) _exit(126);
+        dup2(vtFd[1], 1);
+        dup2(vtFd[1], 2);
+        std::vector<char*> vtArgv{const_cast<char*>(SUSP_BINARIO)};
+        for (const auto& a : vtArgs) vtArgv.push_back(const_cast<char*>(a.c_str()));
+        vtArgv.push_back(nullptr);
+        execv(SUSP_BINARIO, vtArgv.data());
+        _exit(127);
+    }
+    close(vtFd[1]);
+    int iStatus = 0;
+    waitpid(pid, &iStatus, 0);
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+}
+
+TEST(Cenario, AClosedPipeOnTheStandardStreamsDoesNotEndTheRun) {
+    Diretorio d;
+    d.ComSprites();
+    // Every rule out of range: concept-error lines on stderr every frame.
+    std::string vtcRegras;
+    for (int i = 0; i < 25; ++i) vtcRegras += "9 ";
+    cenario::EscreveArquivo(d.Caminho() / "ruins.txt", vtcRegras + "60 10\n");
+    cenario::EscreveArquivo(d.Caminho() / "teclas.txt", "0 lruins.txt\\n\n0 p\n30 q\n");
+    EXPECT_EQ(RodaNumCanoFechado(d, {"--headless", "--keys", "teclas.txt", "--trace", "t.csv"}), 0);
+    const auto vtLinhas = cenario::Divide(cenario::LeArquivo(d.Caminho() / "t.csv"), '\n');
+    EXPECT_GT(vtLinhas.size(), 20u);
+    // A sprite that fails writes its message to the closed pipe: still status 1, no signal.
+    cenario::EscreveArquivo(d.Caminho() / "origem.bmp", "");
+    EXPECT_EQ(RodaNumCanoFechado(d, {"--headless"}), 1);
 }
 
 }  // namespace

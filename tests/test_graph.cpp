@@ -43,6 +43,8 @@ struct Carga {
 
 Carga Carrega(const std::string& sArq) {
     testing::internal::CaptureStderr();
+    // An error number left over from earlier must not show in a message about a short file.
+    errno = EACCES;
     IMAGEMGRF* p = GRF_LerBMP(sArq.c_str());
     return {p, testing::internal::GetCapturedStderr()};
 }
@@ -83,12 +85,13 @@ Bmp Com(void (*pfMuda)(Bmp&)) {
 
 const std::string MSG_ABRIR =
     std::string("Arquivo '%s' nao pode ser aberto: ") + std::strerror(ENOENT) + "\r\n";
-const std::string MSG_CABECALHO = "Cabecalho do arquivo '%s' nao pode ser lido: Success\r\n";
+const std::string MSG_CABECALHO =
+    "Cabecalho do arquivo '%s' nao pode ser lido: arquivo incompleto\r\n";
 const std::string MSG_COMPRIMIDO = "Formato de BMP nao suportado (comprimido?)\r\n";
 const std::string MSG_REGISTRO = "Faltou memoria para processar BMP.";
 const std::string MSG_PALETA_MEM = "Faltou memoria para processar palette.\r\n";
-const std::string MSG_PALETA = "Erro lendo palette: Success\r\n";
-const std::string MSG_PIXELS = "Erro lendo pixels (0): Success\r\n";
+const std::string MSG_PALETA = "Erro lendo palette: arquivo incompleto\r\n";
+const std::string MSG_PIXELS = "Erro lendo pixels (0): arquivo incompleto\r\n";
 
 std::vector<Recusa> Recusas() {
     std::vector<uint8_t> vtcValido = Monta(Bmp{});

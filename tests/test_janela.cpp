@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "graph/platform/backend.h"
 #include "graph/platform/plataforma.h"
 #include "graph/platform/sdl/janela.h"
 
 namespace {
 
-// Must run before any test that registers the window backend (tests run in file order).
 TEST(Janela, WithoutARegisteredWindowInitgraphFails) {
+    // Whatever ran before: no window backend.
+    PLT_RegistraBackendJanela(nullptr);
     FILE* pSaida = stdout;
     int iDriver = 0, iModo = 0;
     initgraph(&iDriver, &iModo, "g:\\vorda\\bgi");

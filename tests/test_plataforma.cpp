@@ -466,6 +466,36 @@ TEST_F(Plataforma, StderrIsCopiedToTheRealStandardError) {
     EXPECT_EQ(std::string(PLT_LinhaConsole(2)).substr(0, 13), "so na console");
 }
 
+TEST_F(Plataforma, RepeatedStderrLinesAreCountedOnTheRealStandardError) {
+    const std::string vtcErro = CapturaFd(2, [&] {
+        Liga();
+        for (int i = 0; i < 5; ++i) std::fprintf(stderr, "Erro de conceito linha %d.\n", 7);
+        std::fputs("outra", stderr);  // one line in two writes
+        std::fputs("\n", stderr);
+        std::fputs("outra\n", stderr);
+        std::fputs("unica\n", stderr);
+        std::fputs("outra\n", stderr);  // not consecutive: written again
+        std::fputs("outra\n", stderr);
+        std::fputs("outra\n", stderr);
+        Desliga();  // the count still owed comes out here
+    });
+    EXPECT_EQ(vtcErro,
+              "Erro de conceito linha 7.\n... (repetida 4 vezes)\n"
+              "outra\n... (repetida 1 vezes)\n"
+              "unica\n"
+              "outra\n... (repetida 2 vezes)\n");
+    // The console shows every line.
+    EXPECT_EQ(std::string(PLT_LinhaConsole(5)).substr(0, 26), "Erro de conceito linha 7. ");
+    EXPECT_EQ(std::string(PLT_LinhaConsole(11)).substr(0, 6), "outra ");
+    // A last line without its line end is not lost, and a new session counts afresh.
+    const std::string vtcErro2 = CapturaFd(2, [&] {
+        Liga();
+        std::fputs("outra\nsem fim", stderr);
+        Desliga();
+    });
+    EXPECT_EQ(vtcErro2, "outra\nsem fim");
+}
+
 TEST_F(Plataforma, OutsideGraphicsTextGoesToTheRealStreams) {
     FILE* pSaida = stdout;
     Liga();
@@ -610,6 +640,54 @@ TEST_F(Plataforma, AnEventWithoutBytesKeepsTheRunGoingUntilItsTick) {
     EXPECT_TRUE(PLT_FimPedido());
 }
 
+TEST_F(Plataforma, PauseWaitJumpsTheClockToJustBeforeTheNextEvent) {
+    // Tick values worked out with exact integers: h = n * 6553600 / 1193182.
+    const struct {
+        int64_t lTique;
+        int32_t lSegAntes, lSeg;
+        int iMiliAntes, iMili;
+    } vtCasos[] = {
+        {5000000000, 1274627005, 1274627005, 710, 770},
+        // Far past 64-bit products of n and 6553600; the seconds wrap in 32 bits.
+        {400000000000000000, -711655958, -711655958, 350, 400},
+    };
+    for (const auto& c : vtCasos) {
+        SCOPED_TRACE(c.lTique);
+        Liga("0 a\n" + std::to_string(c.lTique) + " b\n");
+        timeb t;
+        ftime(&t);  // tick 0
+        ASSERT_TRUE(kbhit());
+        EXPECT_EQ(getch(), 'a');
+        EXPECT_FALSE(kbhit());
+        PLT_EsperaPausa();
+        ftime(&t);  // the last tick before the event
+        EXPECT_EQ(t.time, c.lSegAntes);
+        EXPECT_EQ(t.millitm, c.iMiliAntes);
+        EXPECT_FALSE(kbhit());
+        PLT_EsperaPausa();  // already there: no further jump
+        ftime(&t);
+        EXPECT_EQ(t.time, c.lSeg);
+        EXPECT_EQ(t.millitm, c.iMili);
+        ASSERT_TRUE(kbhit());
+        EXPECT_EQ(getch(), 'b');
+        Desliga();
+    }
+    // A queued key, or no event left: the clock is not moved.
+    Liga("0 ab\n90 c\n");
+    timeb t;
+    ftime(&t);
+    ASSERT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'a');
+    PLT_EsperaPausa();
+    ftime(&t);  // tick 1
+    EXPECT_EQ(t.millitm, 50);
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(getch(), 'c');
+    PLT_EsperaPausa();
+    ftime(&t);  // tick 2
+    EXPECT_EQ(t.millitm, 100);
+}
+
 TEST_F(Plataforma, NoScriptEndsAtOnce) {
     Liga();
     EXPECT_TRUE(PLT_FimPedido());
@@ -640,27 +718,32 @@ std::string LeLinhaDoStdin() {
 }
 
 TEST_F(Plataforma, LineInputEchoesAndEndsAtEnter) {
+    // Only a typed line end moves the cursor on: a line ended by the end of the script leaves
+    // it after the text, where the next output follows.
     const struct {
         const char* pvtcNome;
         std::string vtcRoteiro, vtcLinha, vtcEco;
+        bool bLinhaSeguinte;
     } vtCasos[] = {
-        {"plain", "0 abc\\n\n", "abc\n", "abc"},
-        {"carriage return ends too", "0 xy\\r\n", "xy\n", "xy"},
-        {"whatever the ticks", "5 ab\n900 cd\\n\n", "abcd\n", "abcd"},
-        {"backspace", "0 ab\\x08c\\n\n", "ac\n", "ac"},
-        {"backspace on nothing", "0 \\x08\\x08x\\n\n", "x\n", "x"},
-        {"control byte kept", "0 a\\tb\\n\n", "a\tb\n", "a\tb"},
-        {"script over: what was typed", "0 ab\n", "ab\n", "ab"},
-        {"script over: empty line", "", "\n", ""},
+        {"plain", "0 abc\\n\n", "abc\n", "abc", true},
+        {"carriage return ends too", "0 xy\\r\n", "xy\n", "xy", true},
+        {"whatever the ticks", "5 ab\n900 cd\\n\n", "abcd\n", "abcd", true},
+        {"backspace", "0 ab\\x08c\\n\n", "ac\n", "ac", true},
+        {"backspace on nothing", "0 \\x08\\x08x\\n\n", "x\n", "x", true},
+        {"control byte kept", "0 a\\tb\\n\n", "a\tb\n", "a\tb", true},
+        {"script over: what was typed", "0 ab\n", "ab\n", "ab", false},
+        {"script over after a backspace", "0 abc\\x08\n", "ab\n", "ab", false},
+        {"script over: empty line", "", "\n", "", false},
     };
     for (const auto& c : vtCasos) {
         SCOPED_TRACE(c.pvtcNome);
         Liga(c.vtcRoteiro);
         EXPECT_EQ(LeLinhaDoStdin(), c.vtcLinha);
-        std::fputs("X", stdout);  // the line input leaves the cursor at column 1 of the next row
+        std::fputs("X", stdout);
+        const std::string vtcLinha1 = c.bLinhaSeguinte ? c.vtcEco : c.vtcEco + "X";
         EXPECT_EQ(std::string(PLT_LinhaConsole(1)),
-                  c.vtcEco + std::string(80 - c.vtcEco.size(), ' '));
-        EXPECT_EQ(Celula(1, 2), 'X');
+                  vtcLinha1 + std::string(80 - vtcLinha1.size(), ' '));
+        EXPECT_EQ(Celula(1, 2), c.bLinhaSeguinte ? 'X' : ' ');
         EXPECT_TRUE(PLT_FimPedido());
         Desliga();
     }
@@ -687,11 +770,17 @@ TEST_F(Plataforma, LongLineIsReadIn254CharacterPieces) {
     EXPECT_EQ(Celula(1, 5), 'X');
 }
 
-TEST_F(Plataforma, LineInputCapsALineAt4096Bytes) {
-    Liga("0 " + std::string(5000, 'a') + "\\n\n");
+TEST_F(Plataforma, ALongTypedLineLosesNoByte) {
+    // Every byte of a line far longer than any buffer reaches the reader, in order, and the
+    // next event is still a key.
+    std::string vtcLinha;
+    for (int i = 0; i < 100000; ++i) vtcLinha.push_back(static_cast<char>('a' + i % 26));
+    Liga("0 " + vtcLinha + "\\n\n0 q\n");
     std::string vtcTudo;
     while (vtcTudo.empty() || vtcTudo.back() != '\n') vtcTudo += LeLinhaDoStdin();
-    EXPECT_EQ(vtcTudo, std::string(4096, 'a') + "\n");
+    EXPECT_EQ(vtcTudo, vtcLinha + "\n");
+    EXPECT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'q');
 }
 
 TEST_F(Plataforma, BackspaceReturnsAcrossAWrap) {

@@ -126,19 +126,38 @@ TEST_F(Regras, LoadTableOfFiles) {
          60, 10},
         {"empty file", "", 0, {}, kMinIntocado, kVarIntocado},
         {"only separators", " \r\n\t\n ", 0, {}, kMinIntocado, kVarIntocado},
-        {"three integers", "4 3 1", 0, {4, 3, 1}, kMinIntocado, kVarIntocado},
-        {"three integers and a line end", "4 3 1\n", 0, {4, 3, 1}, kMinIntocado, kVarIntocado},
-        {"24 values", kLinhasPadrao.substr(0, kLinhasPadrao.size() - 2), 0, Padrao(24),
-         kMinIntocado, kVarIntocado},
-        {"25 values, no sixth line", kLinhasPadrao, 0, Padrao(25), kMinIntocado, kVarIntocado},
+        // A load is all or nothing: every failure leaves the table and the ground parameters
+        // as they were.
+        {"three integers", "4 3 1", 0, {}, kMinIntocado, kVarIntocado},
+        {"three integers and a line end", "4 3 1\n", 0, {}, kMinIntocado, kVarIntocado},
+        {"24 values",
+         kLinhasPadrao.substr(0, kLinhasPadrao.size() - 2),
+         0,
+         {},
+         kMinIntocado,
+         kVarIntocado},
+        {"25 values, no sixth line", kLinhasPadrao, 0, {}, kMinIntocado, kVarIntocado},
+        {"25 values and blanks", kLinhasPadrao + " \r\n\t", 0, {}, kMinIntocado, kVarIntocado},
         {"only one ground parameter", kLinhasPadrao + "45\n", 1, Padrao(25), 45, kVarIntocado},
-        {"letters first", "abc\n0 2 2\n", 1, {}, kMinIntocado, kVarIntocado},
-        {"a word midway", "4 3 x 1 1", 1, {4, 3}, kMinIntocado, kVarIntocado},
-        {"digits glued to letters", "4 3x 1 1", 1, {4, 3}, kMinIntocado, kVarIntocado},
-        // A lone sign is no number: it is left unread, so the 3 after it is never reached.
-        {"a lone minus", "4 - 3 1", 1, {4}, kMinIntocado, kVarIntocado},
-        {"a sign before a letter", "4 +x 3", 1, {4}, kMinIntocado, kVarIntocado},
-        {"a lone minus at the end", "4 3 -", 1, {4, 3}, kMinIntocado, kVarIntocado},
+        // A non-number before the 25th table value is a failure too.
+        {"letters first", "abc\n0 2 2\n", 0, {}, kMinIntocado, kVarIntocado},
+        {"a word midway", "4 3 x 1 1", 0, {}, kMinIntocado, kVarIntocado},
+        {"digits glued to letters", "4 3x 1 1", 0, {}, kMinIntocado, kVarIntocado},
+        {"a lone minus", "4 - 3 1", 0, {}, kMinIntocado, kVarIntocado},
+        {"a sign before a letter", "4 +x 3", 0, {}, kMinIntocado, kVarIntocado},
+        {"a lone minus at the end", "4 3 -", 0, {}, kMinIntocado, kVarIntocado},
+        {"a word in place of the 25th value",
+         Troca(kArquivoPadrao, "2 2 2 4", "2 2 2 x"),
+         0,
+         {},
+         kMinIntocado,
+         kVarIntocado},
+        {"a byte 0 in the table",
+         std::string("4 3\0 1", 5) + kArquivoPadrao,
+         0,
+         {},
+         kMinIntocado,
+         kVarIntocado},
         {"values outside 0..4 and signs",
          "7 -1 +3 12 0\n" + kLinhasPadrao.substr(10) + "60 10\n",
          1,
@@ -164,6 +183,11 @@ TEST_F(Regras, LoadTableOfFiles) {
         {"first ground parameter not a number", kLinhasPadrao + "x 30\n", 1, Padrao(25),
          kMinIntocado, kVarIntocado},
         {"second ground parameter not a number", kLinhasPadrao + "30 x\n", 1, Padrao(25), 30,
+         kVarIntocado},
+        {"a word glued to the 25th value", Troca(kArquivoPadrao, "2 2 2 4\n", "2 2 2 4x"), 1,
+         Padrao(25), kMinIntocado, kVarIntocado},
+        {"a word glued to the 27th value", kLinhasPadrao + "30 40x 1 2\n", 1, Padrao(25), 30, 40},
+        {"a lone sign as a ground parameter", kLinhasPadrao + "-\n", 1, Padrao(25), kMinIntocado,
          kVarIntocado},
     };
     for (const CasoLeitura& c : vtCasos) {
@@ -213,6 +237,63 @@ TEST_F(Regras, LoadOfLargeFileReadsOnlyTheStart) {
     EXPECT_EQ(Tabela(), t);
     EXPECT_EQ(iChaoMinComp, 33);
     EXPECT_EQ(iChaoVertVar, 44);
+}
+
+TEST_F(Regras, LoadReadsNothingPastTheSecondGroundParameter) {
+    // A pipe that delivers a whole rules file and then stays open: a reader that wanted the
+    // end of the file would wait for ever.
+    int vtFd[2];
+    ASSERT_EQ(pipe(vtFd), 0);
+    const std::string kTexto = Troca(kArquivoPadrao, "60 10", "33 44");
+    ASSERT_EQ(write(vtFd[1], kTexto.data(), kTexto.size()), ssize_t(kTexto.size()));
+    PoeTabela({});
+    EXPECT_EQ(LeRegras(("/dev/fd/" + std::to_string(vtFd[0])).c_str()), 1);
+    close(vtFd[1]);
+    close(vtFd[0]);
+    EXPECT_EQ(Tabela(), kPadrao);
+    EXPECT_EQ(iChaoMinComp, 33);
+    EXPECT_EQ(iChaoVertVar, 44);
+}
+
+TEST_F(Regras, LoadOfEndlessOrHugeFilesReturnsAtOnce) {
+    // Devices that never end, and a 100 MB file of zero bytes (sparse: nothing is written):
+    // the first byte is no number, so the load fails with no system error and changes nothing.
+    const fs::path pEsparso = dir_ / "esparso.txt";
+    Escreve(pEsparso, "");
+    fs::resize_file(pEsparso, 100u << 20);
+    // The same 100 MB after a good file: it loads, reading nothing of the rest.
+    const fs::path pGrande = dir_ / "grande.txt";
+    Escreve(pGrande, kArquivoPadrao);
+    fs::resize_file(pGrande, 100u << 20);
+    const struct {
+        std::string vtcNome;
+        int iResultado;
+    } vtCasos[] = {{"/dev/zero", 0}, {pEsparso.string(), 0}, {pGrande.string(), 1}};
+    for (const auto& c : vtCasos) {
+        SCOPED_TRACE(c.vtcNome);
+        TABELA tInicial;
+        tInicial.fill(kIntocado);
+        PoeTabela(tInicial);
+        errno = 0;
+        EXPECT_EQ(LeRegras(c.vtcNome.c_str()), c.iResultado);
+        EXPECT_EQ(errno, 0);
+        EXPECT_EQ(Tabela(), c.iResultado ? kPadrao : tInicial);
+    }
+    // Random bytes: whatever they hold, the load returns, and a failure changes nothing.
+    for (int iVez = 0; iVez < 20; ++iVez) {
+        TABELA tInicial;
+        tInicial.fill(kIntocado);
+        PoeTabela(tInicial);
+        if (LeRegras("/dev/urandom") == 0) {
+            EXPECT_EQ(Tabela(), tInicial);
+        }
+    }
+}
+
+TEST_F(Regras, TheReasonOfAFailureWithoutASystemErrorIsTheFormat) {
+    EXPECT_STREQ(TextoErroRegras(0), "formato invalido");
+    EXPECT_STREQ(TextoErroRegras(ENOENT), std::strerror(ENOENT));
+    EXPECT_STREQ(TextoErroRegras(EISDIR), std::strerror(EISDIR));
 }
 
 // ---- Saving ----
@@ -314,19 +395,57 @@ SAIDAFILHO SalvaNoFilho(const fs::path& p, bool bSemPrivilegio, rlim_t iLimiteAr
     return s;
 }
 
-TEST_F(Regras, SaveIntoReadOnlyDirectoryLeavesTheFile) {
+TEST_F(Regras, SaveIntoReadOnlyDirectoryRewritesAWritableFileInPlace) {
+    // No file can be made beside it, but the file itself may be written: it is rewritten,
+    // a longer old content cut to the new length, with nothing left beside it.
     const fs::path d = dir_ / "somente-leitura";
     fs::create_directory(d);
     const fs::path p = d / "regras.txt";
-    const std::string kAntigo = "1 1 1 1 1\n";
-    Escreve(p, kAntigo);
-    fs::permissions(p, fs::perms(0666));  // the file itself could be written
+    Escreve(p, std::string(200, '1') + "\n");
+    fs::permissions(p, fs::perms(0666));
     fs::permissions(d, fs::perms(0555));
     const SAIDAFILHO s = SalvaNoFilho(p, true);
-    EXPECT_EQ(s.iResultado, 0);
-    EXPECT_EQ(s.iErro, EACCES);
-    EXPECT_EQ(Le(p), kAntigo);
+    EXPECT_EQ(s.iResultado, 1);
+    EXPECT_EQ(Le(p), kArquivoPadrao);
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms(0666));
     EXPECT_EQ(Nomes(d), std::set<std::string>{"regras.txt"});
+}
+
+TEST_F(Regras, SaveIntoReadOnlyDirectoryFailsForANewOrReadOnlyFile) {
+    const fs::path d = dir_ / "somente-leitura";
+    fs::create_directory(d);
+    const fs::path pSoLeitura = d / "regras.txt";
+    const std::string kAntigo = "1 1 1 1 1\n";
+    Escreve(pSoLeitura, kAntigo);
+    fs::permissions(pSoLeitura, fs::perms(0444));
+    fs::permissions(d, fs::perms(0555));
+    for (const fs::path& p : {pSoLeitura, d / "novo.txt"}) {
+        SCOPED_TRACE(p);
+        const SAIDAFILHO s = SalvaNoFilho(p, true);
+        EXPECT_EQ(s.iResultado, 0);
+        EXPECT_EQ(s.iErro, EACCES);
+    }
+    EXPECT_EQ(Le(pSoLeitura), kAntigo);
+    EXPECT_EQ(Nomes(d), std::set<std::string>{"regras.txt"});
+}
+
+TEST_F(Regras, FailedRewriteInPlaceKeepsTheOldBytesPastTheFailure) {
+    // A 16-byte size limit stops the rewrite in place part way: the file is never emptied, the
+    // bytes past the limit are the old ones, and the error is the write's.
+    const fs::path d = dir_ / "somente-leitura";
+    fs::create_directory(d);
+    const fs::path p = d / "regras.txt";
+    const std::string kAntigo(100, '7');
+    Escreve(p, kAntigo);
+    fs::permissions(p, fs::perms(0666));
+    fs::permissions(d, fs::perms(0555));
+    const SAIDAFILHO s = SalvaNoFilho(p, true, 16);
+    EXPECT_EQ(s.iResultado, 0);
+    EXPECT_EQ(s.iErro, EFBIG);
+    const std::string vtcAgora = Le(p);
+    ASSERT_EQ(vtcAgora.size(), kAntigo.size());
+    EXPECT_EQ(vtcAgora.substr(0, 16), kArquivoPadrao.substr(0, 16));
+    EXPECT_EQ(vtcAgora.substr(16), kAntigo.substr(16));
 }
 
 TEST_F(Regras, SaveOverReadOnlyFileFailsEvenInWritableDirectory) {

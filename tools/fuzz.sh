@@ -10,6 +10,12 @@ dir="${1:-build-fuzz}"
 segundos="${2:-30}"
 cxx="${CXX_FUZZ:-clang++}"
 
+# 0 seconds is no fuzzing at all (libFuzzer would read 0 as no time limit).
+if [ "$segundos" = 0 ]; then
+    echo "fuzz: skipped (0 seconds)"
+    exit 0
+fi
+
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 

@@ -337,6 +337,12 @@ class Screen:
                     + chunk(b'IEND', b''))
 
 
+def texto_erro(err):
+    """The reason a rules-file failure shows: the system's text, or for a failure with no
+    system error (a short or malformed file) "formato invalido"."""
+    return b'formato invalido' if err == 0 else os.strerror(err).encode()
+
+
 # ---------------------------------------------------------------- sprites
 class Sprite:
     """A sprite as the loader keeps it: the size and the file's pixel bytes as stored (4-bit
@@ -682,8 +688,9 @@ class Model:
                     self.ev += 1
                     continue
                 else:
-                    # script exhausted: the line ends as if Enter had been typed
-                    self.con.putc(10)
+                    # script exhausted: the line ends here, but no line end was typed, so
+                    # none is echoed and the cursor stays after the text
+                    typed.append(10)
                     break
                 typed.append(b)
                 if b in (10, 13):
@@ -1017,26 +1024,24 @@ class Model:
             pos[0] = q
             return 1, i16(sign * int(data[p:q]))
 
-        for i in range(5):
-            for j in range(5):
-                r, v = readint()
-                if v is not None:
-                    self.fz.regras[i][j] = v
-                last = r
-                if j < 4:
-                    last = skip()
-                if last == -1:
-                    return 0, 0
-            skip()
+        # all or nothing: 25 table values, each a number, then the ground parameters; the
+        # table and the parameters change only when the load succeeds
+        vals = []
+        for _ in range(25):
+            r, v = readint()
+            if r != 1:
+                return 0, 0
+            vals.append(v)
         r1, v1 = readint()
-        if v1 is not None:
-            self.iChaoMinComp = 1 if v1 < 2 else v1
-            skip()
-            r2, v2 = readint()
-            if v2 is not None:
-                self.iChaoVertVar = 1 if v2 < 2 else v2
         if r1 == -1:
             return 0, 0
+        for k in range(25):
+            self.fz.regras[k // 5][k % 5] = vals[k]
+        if r1 == 1:
+            self.iChaoMinComp = 1 if v1 < 2 else v1
+            r2, v2 = readint()
+            if r2 == 1:
+                self.iChaoVertVar = 1 if v2 < 2 else v2
         return 1, 0
 
     def SalvaRegras(self, name):
@@ -1166,7 +1171,7 @@ class Model:
             if line is not None:
                 r, err = self.LeRegras(line)
                 if r == 0:
-                    c.write(b"Erro lendo arquivo '" + line + b"': " + os.strerror(err).encode() + b"\n")
+                    c.write(b"Erro lendo arquivo '" + line + b"': " + texto_erro(err) + b"\n")
                 if self.iFormato == 0:
                     c.gotoxy(1, 20)
                     self.MostraRegras()
@@ -1175,7 +1180,7 @@ class Model:
             if line is not None:
                 r, err = self.SalvaRegras(line)
                 if r == 0:
-                    c.write(b"Erro salvando arquivo '" + line + b"': " + os.strerror(err).encode() + b"\n")
+                    c.write(b"Erro salvando arquivo '" + line + b"': " + texto_erro(err) + b"\n")
         elif ch == 'e':
             line = self.line_input("Novo periodo estavel minimo: ")
             if line is not None:
@@ -1191,6 +1196,10 @@ class Model:
         while True:
             if self.iPausa:
                 while not self.kbhit():
+                    # every reading before the one that brings the next event is overwritten
+                    # by the next: only that last reading counts
+                    if not self.queue and self.ev < len(self.events):
+                        self.n = max(self.n, self.events[self.ev][0])
                     self.read_clock()
                     self.sMiliAnterior = self.millitm
             if not self.kbhit():

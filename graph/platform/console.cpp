@@ -21,11 +21,6 @@
 
 namespace {
 
-// Longest line a line input keeps; further bytes are neither stored nor echoed until Enter
-// or Backspace. The stdin buffer holds a whole such line with its '\n', so the part of a line
-// that fgets leaves behind waits there for the next read.
-constexpr size_t kMaxLinha = 4096;
-
 constexpr uint8_t kCorTexto = 7;
 constexpr uint8_t kFundoTexto = 0;
 
@@ -47,15 +42,20 @@ GRADE tGrade = GradeEmBranco();
 int iCorTextoPedida = 7;
 int iFundoTextoPedido = 0;
 
+#if !defined(__wasi__)
+// The stdin buffer of the console stream. A typed line of any length waits whole in vtcResto,
+// so what a read leaves of it is what the next read takes.
+constexpr size_t kTamBufEntrada = 8192;
 FILE* pSaidaOriginal = nullptr;
 FILE* pErroOriginal = nullptr;
 FILE* pEntradaOriginal = nullptr;
 FILE* pSaidaConsole = nullptr;
 FILE* pErroConsole = nullptr;
 FILE* pEntradaConsole = nullptr;
+char vtcBufEntrada[kTamBufEntrada];
+#endif
 int iFdErroReal = -1;
-char vtcBufEntrada[2 * kMaxLinha];
-// What a read could not take of the last typed line (never, with the buffer above).
+// What the stdin buffer has not yet taken of the last typed line.
 std::string vtcResto;
 
 // Every glyph as eight columns of 16 pixels, most significant bit = leftmost column: the
@@ -117,11 +117,18 @@ void EscreveByte(uint8_t uChar) {
     }
 }
 
+// A copy that cannot be made (a closed pipe, a full disk) is dropped: the console still
+// shows the text, and nothing is retried.
 void EscreveReal(int iFd, const char* pBuf, size_t iTam) {
+#if defined(__wasi__)
+    (void)iFd;
+    PLT_EscreveErroReal(pBuf, iTam);
+    return;
+#endif
     while (iTam > 0) {
         const ssize_t iFeito = ::write(iFd, pBuf, iTam);
         if (iFeito < 0 && errno == EINTR) continue;
-        if (iFeito <= 0) return;  // nowhere to copy to: the console still shows it
+        if (iFeito <= 0) return;
         pBuf += iFeito;
         iTam -= static_cast<size_t>(iFeito);
     }
@@ -132,18 +139,64 @@ ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
     return static_cast<ssize_t>(iTam);
 }
 
+// The copy to the real standard error goes a line at a time, so that a message repeated frame
+// after frame (a concept error) does not flood a terminal: a line equal to the one before it
+// is only counted, and the count is written once a different line comes or the session ends.
+std::string vtcLinhaErro;     // the line being written, up to its '\n'
+std::string vtcUltimaErro;    // the last line copied
+uint64_t lRepetidasErro = 0;  // copies of it not written since
+
+void EscreveRepetidas() {
+    if (lRepetidasErro == 0) return;
+    char vtcTexto[64];
+    const int iTam = std::snprintf(vtcTexto, sizeof vtcTexto, "... (repetida %llu vezes)\n",
+                                   static_cast<unsigned long long>(lRepetidasErro));
+    EscreveReal(iFdErroReal, vtcTexto, static_cast<size_t>(iTam));
+    lRepetidasErro = 0;
+}
+
+void CopiaLinhaErro() {
+    if (vtcLinhaErro == vtcUltimaErro && !vtcUltimaErro.empty()) {
+        ++lRepetidasErro;
+    } else {
+        EscreveRepetidas();
+        EscreveReal(iFdErroReal, vtcLinhaErro.data(), vtcLinhaErro.size());
+        vtcUltimaErro.swap(vtcLinhaErro);
+    }
+    vtcLinhaErro.clear();
+}
+
+// At the end of the session: the count still owed, and a last line without its line end.
+void TerminaCopiaErro() {
+    if (iFdErroReal >= 0) {
+        EscreveRepetidas();
+        EscreveReal(iFdErroReal, vtcLinhaErro.data(), vtcLinhaErro.size());
+    }
+    vtcLinhaErro.clear();
+    vtcUltimaErro.clear();
+    lRepetidasErro = 0;
+}
+
 // No message is lost when the window closes: every stderr byte also goes to the real fd 2.
 ssize_t EscreveErro(void*, const char* pBuf, size_t iTam) {
-    if (iFdErroReal >= 0) EscreveReal(iFdErroReal, pBuf, iTam);
+    if (iFdErroReal >= 0) {
+        for (size_t i = 0; i < iTam; ++i) {
+            vtcLinhaErro.push_back(pBuf[i]);
+            if (pBuf[i] == '\n') CopiaLinhaErro();
+        }
+    }
     return EscreveSaida(nullptr, pBuf, iTam);
 }
 
 // One line input: type-ahead first, then whatever the backend brings, echoed one cell a
-// character, Backspace editing, until Enter. The terminator becomes '\n' and a line feed.
-std::string LeLinha() {
+// character, Backspace editing, until Enter. Every byte typed is kept, however long the line.
+// Only a typed line end moves the cursor to the next row; a line ended by the end of the
+// input leaves it after the text. Either way the reader gets the line with a '\n'.
+std::string LeLinhaDigitada() {
     const PLT_BACKEND* pBackend = PLT_BackendAtivo();
     std::string vtcLinha;
     std::vector<std::pair<int, int>> vtCelulas;  // where each kept byte was echoed
+    bool bFimDigitado = false;
     PLT_MarcaEntradaLinha(true);
     for (;;) {
         if (PLT_FilaVazia()) {
@@ -152,7 +205,10 @@ std::string LeLinha() {
             if (iVeio <= 0) break;            // input over: what was typed stands
         }
         const uint8_t uChar = PLT_TiraTecla();
-        if (uChar == '\r' || uChar == '\n') break;
+        if (uChar == '\r' || uChar == '\n') {
+            bFimDigitado = true;
+            break;
+        }
         if (uChar == '\b') {
             if (!vtcLinha.empty()) {
                 vtcLinha.pop_back();
@@ -163,13 +219,12 @@ std::string LeLinha() {
             }
             continue;
         }
-        if (vtcLinha.size() >= kMaxLinha) continue;
         vtCelulas.emplace_back(iColuna, iLinha);
         vtcLinha.push_back(static_cast<char>(uChar));
         PoeGlifo(uChar);
     }
     PLT_MarcaEntradaLinha(false);
-    NovaLinha();
+    if (bFimDigitado) NovaLinha();
     vtcLinha.push_back('\n');
     return vtcLinha;
 }
@@ -177,7 +232,7 @@ std::string LeLinha() {
 // stdio calls it when the stdin buffer is empty. It never reports the end of the input: a
 // FILE at its end would stay there, and every later prompt would read nothing.
 ssize_t LeEntrada(void*, char* pBuf, size_t iTam) {
-    if (vtcResto.empty()) vtcResto = LeLinha();
+    if (vtcResto.empty()) vtcResto = LeLinhaDigitada();
     const size_t iDado = std::min(iTam, vtcResto.size());
     std::memcpy(pBuf, vtcResto.data(), iDado);
     vtcResto.erase(0, iDado);
@@ -195,6 +250,46 @@ void PLT_ReiniciaConsole() {
     vtcResto.clear();
 }
 
+#if defined(__wasi__)
+// WebAssembly's C library has no replaceable standard streams and no fopencookie-style hook
+// that stdout could be pointed at. Its streams end in the descriptors 0, 1 and 2 instead, and
+// the module routes those here (graph/platform/web/wasi_fluxos.cpp) while the console is on.
+namespace {
+bool bFluxosNoConsole = false;
+}
+
+void PLT_LigaFluxos() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Unbuffered, so every byte lands at once and stdout and stderr keep their order.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    vtcResto.clear();
+    iFdErroReal = 2;
+    bFluxosNoConsole = true;
+}
+
+void PLT_DesligaFluxos() {
+    bFluxosNoConsole = false;
+    TerminaCopiaErro();
+    iFdErroReal = -1;
+    vtcResto.clear();
+}
+
+long PLT_FluxoConsole(int iFd, char* pBuf, size_t iTam) {
+    if (!bFluxosNoConsole) return -1;
+    switch (iFd) {
+        case 0:
+            return LeEntrada(nullptr, pBuf, iTam);
+        case 1:
+            return EscreveSaida(nullptr, pBuf, iTam);
+        case 2:
+            return EscreveErro(nullptr, pBuf, iTam);
+        default:
+            return -1;
+    }
+}
+#else
 void PLT_LigaFluxos() {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -237,10 +332,13 @@ void PLT_DesligaFluxos() {
     std::fclose(pErroConsole);
     std::fclose(pEntradaConsole);
     pSaidaConsole = pErroConsole = pEntradaConsole = nullptr;
+    TerminaCopiaErro();
     if (iFdErroReal >= 0) ::close(iFdErroReal);
     iFdErroReal = -1;
     vtcResto.clear();
 }
+
+#endif
 
 void gotoxy(int iCol, int iLin) {
     // Out-of-range positions are brought to the nearest cell, so text never leaves the grid.

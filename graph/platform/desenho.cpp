@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graph/platform/fonte_vga.h"
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
@@ -62,12 +66,61 @@ void PLT_ReiniciaDesenho() {
     PLT_MarcaMudanca();
 }
 
+namespace {
+
+uint8_t vtuEspelho[kPLT_Altura][kPLT_Largura];
+
+#if defined(__SSE2__)
+// Columns x..x+15, rows y..y+15, turned into rows in registers. Each round interleaves pairs of
+// registers and doubles the run of bytes from one column that sits together: 1, 2, 4, 8 bytes.
+// The recorder reads the whole screen after every frame, so this runs once a frame then.
+void Transpoe16(int x, int y) {
+    __m128i a[16], t[16], u[16], v[2][8];
+    for (int i = 0; i < 16; ++i) {
+        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vtuPLT_Colunas[x + i][y]));
+    }
+    // t[2k]: rows 0..7 of columns 2k and 2k + 1, byte by byte; t[2k + 1]: rows 8..15.
+    for (int k = 0; k < 8; ++k) {
+        t[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+        t[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+    }
+    // u[4g + r]: rows 4r..4r + 3, four bytes each, of columns 4g..4g + 3.
+    for (int g = 0; g < 4; ++g) {
+        u[4 * g + 0] = _mm_unpacklo_epi16(t[4 * g], t[4 * g + 2]);
+        u[4 * g + 1] = _mm_unpackhi_epi16(t[4 * g], t[4 * g + 2]);
+        u[4 * g + 2] = _mm_unpacklo_epi16(t[4 * g + 1], t[4 * g + 3]);
+        u[4 * g + 3] = _mm_unpackhi_epi16(t[4 * g + 1], t[4 * g + 3]);
+    }
+    // v[G][m]: rows 2m and 2m + 1, eight bytes each, of columns 8G..8G + 7.
+    for (int G = 0; G < 2; ++G) {
+        for (int r = 0; r < 4; ++r) {
+            v[G][2 * r] = _mm_unpacklo_epi32(u[8 * G + r], u[8 * G + 4 + r]);
+            v[G][2 * r + 1] = _mm_unpackhi_epi32(u[8 * G + r], u[8 * G + 4 + r]);
+        }
+    }
+    for (int m = 0; m < 8; ++m) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&vtuEspelho[y + 2 * m][x]),
+                         _mm_unpacklo_epi64(v[0][m], v[1][m]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&vtuEspelho[y + 2 * m + 1][x]),
+                         _mm_unpackhi_epi64(v[0][m], v[1][m]));
+    }
+}
+static_assert(kPLT_Largura % 16 == 0 && kPLT_Altura % 16 == 0);
+#endif
+
+}  // namespace
+
 const uint8_t* PLT_Tela() {
-    static uint8_t vtuEspelho[kPLT_Altura][kPLT_Largura];
     if (bPLT_EspelhoVelho) {
+#if defined(__SSE2__)
+        for (int x = 0; x < kPLT_Largura; x += 16) {
+            for (int y = 0; y < kPLT_Altura; y += 16) Transpoe16(x, y);
+        }
+#else
         for (int x = 0; x < kPLT_Largura; ++x) {
             for (int y = 0; y < kPLT_Altura; ++y) vtuEspelho[y][x] = vtuPLT_Colunas[x][y];
         }
+#endif
         bPLT_EspelhoVelho = false;
     }
     return &vtuEspelho[0][0];

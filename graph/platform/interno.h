@@ -1,6 +1,7 @@
 // Shared between the files of the platform core only; backends use backend.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graph/platform/backend.h"
@@ -41,3 +42,11 @@ void PLT_ReiniciaConsole();
 // Swap the process's standard streams for the console's and back.
 void PLT_LigaFluxos();
 void PLT_DesligaFluxos();
+#if defined(__wasi__)
+// The console's side of the descriptors 0 (a typed line), 1 and 2 while it holds the streams:
+// the bytes moved, or -1 when the console is off or the descriptor is another one.
+long PLT_FluxoConsole(int iFd, char* pBuf, size_t iTam);
+// The module's own descriptor 2, past the console's wrap (graph/platform/web/wasi_fluxos.cpp):
+// where the console's copy of stderr goes.
+void PLT_EscreveErroReal(const char* pBuf, size_t iTam);
+#endif

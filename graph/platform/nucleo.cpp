@@ -157,12 +157,18 @@ void ftime(timeb* ptHora) {
         ptHora->millitm = 0;
         return;
     }
+    *ptHora = PLT_HoraDoTique(pAtivo->pfnLeTique(), lT0);
+}
+
+timeb PLT_HoraDoTique(int64_t n, int32_t lT0) {
     // The PC timer runs at 1193182 Hz divided by 65536; its tick reads in whole hundredths,
     // truncated (integer division), so millitm steps by 50 or 60.
-    const int64_t n = pAtivo->pfnLeTique();
-    const int64_t h = n * 6553600 / 1193182;
-    ptHora->time = static_cast<int32_t>(static_cast<uint32_t>(lT0 + h / 100));
-    ptHora->millitm = static_cast<int16_t>(h % 100 * 10);
+    // Split so that no product overflows, however far a paused run has jumped the clock.
+    const int64_t h = n / 1193182 * 6553600 + n % 1193182 * 6553600 / 1193182;
+    timeb tHora;
+    tHora.time = static_cast<int32_t>(static_cast<uint32_t>(lT0 + h / 100));
+    tHora.millitm = static_cast<int16_t>(h % 100 * 10);
+    return tHora;
 }
 
 void PLT_EsperaPausa() {

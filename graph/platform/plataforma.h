@@ -5,10 +5,14 @@
 //
 // While graphics is on, stdout and stderr write at the console cursor and stdin reads a line
 // typed at the keyboard (echoed, Backspace edits); every stderr byte is also copied to the real
-// standard error. While graphics is off they are the process's own streams.
+// standard error, a line at a time, where a line equal to the one before it is counted rather
+// than written again ("... (repetida N vezes)" once a different line comes or graphics ends).
+// While graphics is off they are the process's own streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---- Graphics ----
 
@@ -40,6 +44,11 @@ struct timeb {
     int16_t millitm;  // 0..999, a multiple of 10, steps at the PC timer tick
 };
 void ftime(timeb* ptHora);
+// What tick n of the PC timer reads as, with tick 0 at second lT0: ftime's arithmetic, for a
+// run that keeps its own virtual clock.
+timeb PLT_HoraDoTique(int64_t n, int32_t lT0);
+// The second that tick 0 of the virtual clock reads as.
+inline constexpr int32_t lPLT_T0Virtual = 1000000000;
 
 // Called by the run's pause wait each time it finds no key, before it reads the clock again.
 // Lets the backend wait for something to happen instead of spinning; it changes nothing the run
@@ -62,5 +71,19 @@ const uint8_t* PLT_Tela();
 int PLT_SalvaTela(const char* pvtcArq);
 // Writes the 30 console rows, trailing blanks removed, one line each. 0 done, 1 failed.
 int PLT_SalvaTexto(const char* pvtcArq);
+// The same into a file opened for writing, which the caller closes (its close may be what
+// fails). 0 done; 1 failed, errno says why (EIO when nothing else does). Nothing is printed.
+int PLT_GravaTela(FILE* pArq);
+int PLT_GravaTexto(FILE* pArq);
+// Makes iTam bytes the whole content of the file pvtcNome, never leaving a good file half
+// written: the bytes go to a new file beside it, renamed over it once complete. A link is
+// written through; a device, a pipe and the like are written straight; a writable file in a
+// directory that takes no new file is rewritten in place (never emptied before the new bytes
+// are in). A file that may not be written is left alone. 0 done; 1 failed, errno says why.
+int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
+// The folders that hold the program's data (its sprites), a list ended by a null: the
+// installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
+// run from its build tree, the sprites of its source tree.
+const char* const* PLT_PastasDados();
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);

@@ -21,7 +21,7 @@ fail() {
 # the end; leak checks stay on for every headless run, where all the memory is ours.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; export ASAN_OPTIONS
 
-(cd "$T" && exec "$SUSP" --trace traco.csv --text texto.txt) >"$T/app.out" 2>&1 &
+(cd "$T" && exec "$SUSP" --trace traco.csv --text texto.txt --record filme.gif) >"$T/app.out" 2>&1 &
 APP=$!
 
 espera_janela
@@ -94,7 +94,7 @@ done
 rc=0; wait "$APP" || rc=$?; APP=
 [ "$rc" = 0 ] || fail "exit status $rc"
 
-python3 - "$T/traco.csv" "$T/texto.txt" <<'PY' || fail "trace or text dump"
+python3 - "$T/traco.csv" "$T/texto.txt" "$T/filme.gif" <<'PY' || fail "trace, text dump or recording"
 import csv, sys
 rows = list(csv.DictReader(open(sys.argv[1])))
 text = open(sys.argv[2]).read().split('\n')
@@ -105,6 +105,33 @@ assert last['iTipoSusp'] == '1', last['iTipoSusp']
 assert int(last['ixInicioChao']) != 5
 assert text[23] == '  Z| MME| ME | I  | MMA| MMA', repr(text[23])
 assert text[19] == 'Regras:', repr(text[19])
+# The recording: one image per trace row, each delay the next frame's iDifInst in hundredths
+# with the remainder carried (the last its own), a 640 x 480 screen, 16 colours, looping.
+g = open(sys.argv[3], 'rb').read()
+assert g[:6] == b'GIF89a' and g[6:10] == bytes([128, 2, 224, 1]) and g[10] & 0x87 == 0x83, g[:13]
+i, delays, loop = 13 + 48, [], False
+def skip_blocks(i):
+    while g[i]:
+        i += g[i] + 1
+    return i + 1
+while g[i] != 0x3B:
+    if g[i] == 0x21:
+        if g[i + 1] == 0xF9:
+            delays.append(g[i + 4] | g[i + 5] << 8)
+        if g[i + 1] == 0xFF and g[i + 3:i + 14] == b'NETSCAPE2.0':
+            loop = g[i + 14:i + 18] == bytes([3, 1, 0, 0])
+        i = skip_blocks(i + 2)
+    else:
+        assert g[i] == 0x2C and not g[i + 9] & 0x80, g[i:i + 10]
+        i = skip_blocks(i + 11)
+assert loop
+assert len(delays) == len(rows), (len(delays), len(rows))
+dif = [int(r['iDifInst']) for r in rows[1:]] + [int(rows[-1]['iDifInst'])]
+carry = 0
+for n, d in enumerate(dif):
+    carry += d
+    assert delays[n] == carry // 10, (n, delays[n], d)
+    carry %= 10
 PY
 # A request to quit from outside (the window manager's close, or a TERM signal: SDL turns both
 # into a quit) ends the run as "q" does, at a prompt too: status 0, the text dump written.

@@ -6,6 +6,7 @@ plus random ones from fixed seeds.
 
     confere_modelo.py SUSP SPRITES_DIR MODELO [SEEDS=40]
 """
+import concurrent.futures
 import filecmp
 import os
 import random
@@ -26,6 +27,15 @@ FIXOS = [
     ('solo', '0 p\n40 e1\\n\n200 v101\\n\n400 e5\\n\n600 v30000\\n\n800 v-3\\n\n900 q\n', None),
     ('regras', '0 f\n0 az,pp,mma\\n\n0 Sr.txt\\n\n0 p\n300 ang,pg,i\\n\n500 lr.txt\\n\n700 q\n', None),
     ('linha_longa', '0 a' + 'x' * 300 + '\\nvs\n', None),
+    # paused for two thousand million ticks
+    ('pausa_longa', '0 p\n1 p\n2000000000 p\n', None),
+    ('pausa_longa_passos', '0 s\n7 s\n123456789 t\n987654321 s\n', None),
+    # loads that fail change nothing; one ground parameter or a word after the table still loads
+    ('cargas', '0 f\n0 lcurto.txt\\n\n0 lpalavra.txt\\n\n0 s\n0 lum.txt\\n\n0 s\n'
+     '0 lfim.txt\\n\n0 s\n', None),
+    # the script ends inside a prompt: no line end echoed
+    ('fim_no_prompt', '0 p\n30 az,pp', None),
+    ('fim_no_prompt_vazio', '0 s\n5 l', None),
     # every rule out of range: 25 concept-error lines a frame from row 3 down, over the chart,
     # the ground band and the sprites, each frame after a key has blanked rows 1 and 2
     ('conceito', '0 lruins.txt\\n\n0 p\n5 ' + '+-' * 15 + '\n', None),
@@ -36,7 +46,15 @@ FIXOS += [('fuzzy_%d' % q, '0 p\n99999 q\n', q) for q in (41, 47, 52, 58, 63, 97
 FIXOS += [('convencional_%d' % q, '0 t\n0 p\n99999 q\n', q) for q in (44, 49, 55, 61, 150, 401)]
 
 # rules files the fixed scripts read, written into both run directories
-ARQUIVOS = {'conceito': {'ruins.txt': ('9 ' * 5 + '\n') * 5 + '60 10\n'}}
+ARQUIVOS = {
+    'conceito': {'ruins.txt': ('9 ' * 5 + '\n') * 5 + '60 10\n'},
+    'cargas': {
+        'curto.txt': '4 4 4\n',
+        'palavra.txt': '4 4 4 x 4\n' + '4 4 4 4 4\n' * 4 + '30 3\n',
+        'um.txt': '1 1 1 1 1\n' * 5 + '45',
+        'fim.txt': '3 3 3 3 3\n' * 4 + '3 3 3 3 3x 7 7\n',
+    },
+}
 
 
 def aleatorio(semente, pasta):
@@ -215,11 +233,15 @@ def main():
     casos = [(n, r, q, None) for n, r, q in FIXOS]
     casos += [('semente%d' % s, aleatorio(s, tempfile.mkdtemp(dir=base)), None, s)
               for s in range(1, sementes + 1)]
-    for nome, roteiro, quadros, semente in casos:
-        erros = confere(nome, roteiro, quadros, susp, sprites, modelo, base, semente)
-        if erros:
-            falhas += 1
-            print('MISMATCH %s\n  %s' % (nome, '\n  '.join(erros[:6])))
+    # The cases are independent (each in its own folders): a few at a time, reported in order.
+    trabalhadores = max(1, min(4, len(os.sched_getaffinity(0))))
+    with concurrent.futures.ThreadPoolExecutor(trabalhadores) as executor:
+        resultados = executor.map(
+            lambda c: confere(c[0], c[1], c[2], susp, sprites, modelo, base, c[3]), casos)
+        for (nome, _, _, _), erros in zip(casos, resultados):
+            if erros:
+                falhas += 1
+                print('MISMATCH %s\n  %s' % (nome, '\n  '.join(erros[:6])))
     shutil.rmtree(base, ignore_errors=True)
     print('%d passed, %d failed' % (len(casos) - falhas, falhas))
     return 1 if falhas else 0

@@ -3,7 +3,8 @@
 // What it cannot do: show anything, or take a key that is not in the script. Time passes
 // only when the clock is read: each reading is the next tick, so a run that never reads the
 // clock never sees a later event. getch on an empty queue takes the next event at once,
-// whatever its TICK, and gives 0 when the script is over.
+// whatever its TICK, and gives 0 when the script is over. A paused run whose next event is
+// far away jumps the clock to just before it.
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,7 +53,7 @@ void Fecha() {
 }
 
 int32_t T0() {
-    return 1000000000;
+    return lPLT_T0Virtual;
 }
 
 int64_t LeTique() {
@@ -80,6 +81,15 @@ int Fim() {
     return ixProximo >= vtEventos.size() && PLT_FilaVazia() ? 1 : 0;
 }
 
+// The paused run reads the clock again and again until the next event is due; every reading
+// before the last one changes nothing it can see. So the next reading moves on to the last
+// tick before that event's TICK (never back), and a pause of any length costs two readings.
+void EsperaPausa() {
+    if (!PLT_FilaVazia() || ixProximo >= vtEventos.size()) return;
+    const int64_t lUltimoAntes = vtEventos[ixProximo].lTique - 1;
+    if (lUltimoAntes > lTiqueSeguinte) lTiqueSeguinte = lUltimoAntes;
+}
+
 bool Digito(char c) {
     return c >= '0' && c <= '9';
 }
@@ -93,8 +103,8 @@ int ValorHex(char c) {
 
 // One script line, already without its line feed (and the carriage return before it).
 // vtcErro stays empty when the line is good (or ignored).
-void LeLinha(const std::string& vtcLin, int64_t lTiqueAnterior, std::vector<EVENTO>& vtSaida,
-             std::string& vtcErro) {
+void LeLinhaRoteiro(const std::string& vtcLin, int64_t lTiqueAnterior, std::vector<EVENTO>& vtSaida,
+                    std::string& vtcErro) {
     if (vtcLin.empty() || vtcLin[0] == '#') return;
     if (vtcLin.find_first_not_of(" \t") == std::string::npos) return;
     if (!Digito(vtcLin[0])) {
@@ -191,7 +201,8 @@ bool LeTudo(const char* pvtcArq, std::string& vtcTexto) {
 
 }  // namespace
 
-const PLT_BACKEND tPLT_Headless = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, nullptr};
+const PLT_BACKEND tPLT_Headless = {Abre,    Fecha,       T0,  LeTique,
+                                   Bombeia, EsperaTecla, Fim, EsperaPausa};
 
 int PLT_CarregaRoteiro(const char* pvtcArq) {
     vtEventos.clear();
@@ -216,7 +227,7 @@ int PLT_CarregaRoteiro(const char* pvtcArq) {
             if (!vtcLin.empty() && vtcLin.back() == '\r') vtcLin.pop_back();
         }
         std::string vtcErro;
-        LeLinha(vtcLin, vtLidos.empty() ? 0 : vtLidos.back().lTique, vtLidos, vtcErro);
+        LeLinhaRoteiro(vtcLin, vtLidos.empty() ? 0 : vtLidos.back().lTique, vtLidos, vtcErro);
         if (!vtcErro.empty()) {
             std::fprintf(stderr, "%s:%d: %s\n", pvtcArq, iNumLinha, vtcErro.c_str());
             return 1;

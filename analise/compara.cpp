@@ -1,0 +1,627 @@
+// `susp compare`: every config over the same grounds, the figures side by side.
+#include "analise/compara.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "analise/paralelo.h"
+#include "analise/progresso.h"
+#include "analise/saida.h"
+#include "graficos/graficos.h"
+#include "graph/graph.h"
+#include "sfuzzy/sfuzzy.h"
+#include "susp/opcoes.h"
+
+namespace {
+
+// ---- The work ----
+
+// Frames are reported to the progress counter in batches: one shared counter touched by every
+// frame of every thread would cost more than the frame.
+constexpr int64_t kLoteProgresso = 4096;
+
+struct TRABALHO {
+    const CMP_PEDIDO* pPedido;
+    const RODAS* pRodas;
+    CMP_RESULTADO* pRes;
+    int64_t lSementes;
+    std::vector<char> vtbFalhou;  // per unit
+    std::atomic<int64_t> lFeitos{0};
+};
+
+struct UNIDADE {
+    ACUMFIGURAS tAcum;
+    std::vector<int16_t>* pvtCarga = nullptr;
+    std::vector<int16_t>* pvtRoda = nullptr;
+    int64_t lPendentes = 0;
+    std::atomic<int64_t>* plFeitos = nullptr;
+};
+
+void ObservaQuadro(void* pCtx, const AMOSTRA& a) {
+    UNIDADE& u = *static_cast<UNIDADE*>(pCtx);
+    FIG_Acumula(u.tAcum, a);
+    if (u.pvtCarga) u.pvtCarga->push_back(a.iPosYCarga);
+    if (u.pvtRoda) u.pvtRoda->push_back(a.iPosY);
+    if (++u.lPendentes == kLoteProgresso) {
+        u.plFeitos->fetch_add(u.lPendentes, std::memory_order_relaxed);
+        u.lPendentes = 0;
+    }
+}
+
+// Unit i: config i / lSementes on seed i % lSementes. It writes only its own slots.
+void RodaUnidade(void* pCtx, int64_t i) {
+    TRABALHO& t = *static_cast<TRABALHO*>(pCtx);
+    const CMP_PEDIDO& p = *t.pPedido;
+    const size_t iConfig = static_cast<size_t>(i / t.lSementes);
+    const size_t iSemente = static_cast<size_t>(i % t.lSementes);
+    const CMP_CONFIG& c = p.vtConfigs[iConfig];
+    CMP_LINHA& tLinha = t.pRes->vtLinhas[iConfig];
+
+    CONFIGMOTOR tConfig = p.tBase;
+    tConfig.uSemente = t.pRes->vtSementes[iSemente];
+    tConfig.bConvencional = c.bConvencional;
+    UNIDADE u;
+    u.plFeitos = &t.lFeitos;
+    if (p.bSeries && iSemente == 0) {
+        tLinha.vtiSerieCarga.reserve(static_cast<size_t>(p.lQuadros));
+        u.pvtCarga = &tLinha.vtiSerieCarga;
+        if (iConfig == 0) {
+            t.pRes->vtiSerieRoda.reserve(static_cast<size_t>(p.lQuadros));
+            u.pvtRoda = &t.pRes->vtiSerieRoda;
+        }
+    }
+    const OBSERVADOR tObs{ObservaQuadro, &u};
+    if (MOT_Simula(tConfig, c.vtiTabela, *t.pRodas, p.lQuadros, nullptr, tObs) != 0) {
+        t.vtbFalhou[static_cast<size_t>(i)] = 1;
+    }
+    t.lFeitos.fetch_add(u.lPendentes, std::memory_order_relaxed);
+    tLinha.vtPorSemente[iSemente] =
+        FIG_Resultado(u.tAcum, c.bConvencional ? kFIG_Convencional : kFIG_Fuzzy);
+}
+
+// Mean and sample standard deviation over the seeds, in seed order; NaN when any seed's
+// figure is undefined. Both are taken about the first seed's value, so a figure that is the
+// same on every ground (frames, seconds) comes out as exactly that value with a spread of 0.
+void Resume(CMP_LINHA& l) {
+    const size_t n = l.vtPorSemente.size();
+    l.vtdMedia.assign(static_cast<size_t>(iFIG_Campos), 0.0);
+    l.vtdDesvio.assign(static_cast<size_t>(iFIG_Campos), 0.0);
+    if (n == 0) return;
+    for (int iCampo = 0; iCampo < iFIG_Campos; ++iCampo) {
+        const auto pfnValor = vtFIG_Campos[iCampo].pfnValor;
+        const double dBase = pfnValor(l.vtPorSemente[0]);
+        double dSoma = 0;
+        for (const FIGURAS& f : l.vtPorSemente) dSoma += pfnValor(f) - dBase;
+        const double dMediaDif = dSoma / static_cast<double>(n);
+        double dQuad = 0;
+        for (const FIGURAS& f : l.vtPorSemente) {
+            const double dDif = (pfnValor(f) - dBase) - dMediaDif;
+            dQuad += dDif * dDif;
+        }
+        const double dMedia = dBase + dMediaDif;
+        l.vtdMedia[static_cast<size_t>(iCampo)] = dMedia;
+        l.vtdDesvio[static_cast<size_t>(iCampo)] =
+            std::isnan(dMedia) ? dMedia
+            : n > 1            ? std::sqrt(dQuad / static_cast<double>(n - 1))
+                               : 0.0;
+    }
+}
+
+// The best mean of each ranked column; ties are all marked, undefined values never. Nothing is
+// marked when there is only one config.
+void MarcaMelhores(CMP_RESULTADO& r) {
+    for (CMP_LINHA& l : r.vtLinhas) l.vtbMelhor.assign(static_cast<size_t>(iFIG_Campos), false);
+    if (r.vtLinhas.size() < 2) return;
+    for (int iCampo = 0; iCampo < iFIG_Campos; ++iCampo) {
+        if (!vtFIG_Campos[iCampo].bMenorMelhor) continue;
+        const size_t k = static_cast<size_t>(iCampo);
+        bool bAchou = false;
+        double dMelhor = 0;
+        for (const CMP_LINHA& l : r.vtLinhas) {
+            const double d = l.vtdMedia[k];
+            if (std::isnan(d)) continue;
+            if (!bAchou || d < dMelhor) dMelhor = d;
+            bAchou = true;
+        }
+        for (CMP_LINHA& l : r.vtLinhas) l.vtbMelhor[k] = bAchou && l.vtdMedia[k] == dMelhor;
+    }
+}
+
+}  // namespace
+
+int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& tRes) {
+    tRes = CMP_RESULTADO{};
+    for (uint64_t u = tPedido.uSementeIni; u <= tPedido.uSementeFim; ++u) {
+        tRes.vtSementes.push_back(static_cast<uint32_t>(u));
+    }
+    const int64_t lSementes = static_cast<int64_t>(tRes.vtSementes.size());
+    tRes.vtLinhas.resize(tPedido.vtConfigs.size());
+    for (size_t i = 0; i < tPedido.vtConfigs.size(); ++i) {
+        tRes.vtLinhas[i].sNome = tPedido.vtConfigs[i].sNome;
+        tRes.vtLinhas[i].iModelo =
+            tPedido.vtConfigs[i].bConvencional ? kFIG_Convencional : kFIG_Fuzzy;
+        tRes.vtLinhas[i].vtPorSemente.resize(static_cast<size_t>(lSementes));
+    }
+    const int64_t lUnidades = lSementes * static_cast<int64_t>(tPedido.vtConfigs.size());
+
+    TRABALHO t;
+    t.pPedido = &tPedido;
+    t.pRodas = &tRodas;
+    t.pRes = &tRes;
+    t.lSementes = lSementes;
+    t.vtbFalhou.assign(static_cast<size_t>(lUnidades), 0);
+
+    PROGRESSO tProg;
+    PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
+    if (tPedido.bProgresso && tProg.bAtivo) {
+        // The workers run on their own threads; this one only draws the line.
+        std::atomic<bool> bFim{false};
+        std::thread tTrab([&] {
+            PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+            bFim.store(true);
+        });
+        while (!bFim.load()) {
+            PRG_Mostra(tProg, t.lFeitos.load(std::memory_order_relaxed));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        tTrab.join();
+        PRG_Termina(tProg, t.lFeitos.load());
+    } else {
+        PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+    }
+
+    for (char b : t.vtbFalhou) {
+        if (b) {
+            fputs("susp: compare: Faltou memoria gerando chao.\n", stderr);
+            return 1;
+        }
+    }
+    for (CMP_LINHA& l : tRes.vtLinhas) Resume(l);
+    MarcaMelhores(tRes);
+    return 0;
+}
+
+// ---- Output ----
+
+namespace {
+
+// A table cell: iSig significant digits in fixed point (at most 4 decimals), whole numbers as
+// such, "-" when undefined.
+std::string Celula(double d, int iSig) {
+    if (std::isnan(d)) return "-";
+    if (d == 0) d = 0;  // no "-0"
+    char vtc[48];
+    if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        std::snprintf(vtc, sizeof vtc, "%.0f", d);
+    } else {
+        const int iMag = static_cast<int>(std::floor(std::log10(std::fabs(d))));
+        const int iDec = std::clamp(iSig - 1 - iMag, 0, 4);
+        std::snprintf(vtc, sizeof vtc, "%.*f", iDec, d);
+    }
+    return vtc;
+}
+
+std::string Sementes(const CMP_RESULTADO& r) {
+    if (r.vtSementes.empty()) return "";
+    std::string s = std::to_string(r.vtSementes.front());
+    if (r.vtSementes.size() > 1) s += "-" + std::to_string(r.vtSementes.back());
+    return s;
+}
+
+void EscreveJsonTexto(FILE* pArq, const std::string& s) {
+    fputc('"', pArq);
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            fprintf(pArq, "\\%c", c);
+        } else if (c < 0x20) {
+            fprintf(pArq, "\\u%04x", c);
+        } else {
+            fputc(c, pArq);
+        }
+    }
+    fputc('"', pArq);
+}
+
+void EscreveCsvTexto(FILE* pArq, const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) {
+        fputs(s.c_str(), pArq);
+        return;
+    }
+    fputc('"', pArq);
+    for (char c : s) {
+        if (c == '"') fputc('"', pArq);
+        fputc(c, pArq);
+    }
+    fputc('"', pArq);
+}
+
+const char* NomeModelo(int iModelo) {
+    return iModelo == kFIG_Convencional ? "conventional" : "fuzzy";
+}
+
+}  // namespace
+
+int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
+    const bool bVarias = r.vtSementes.size() > 1;
+    fprintf(pArq, "%d quadros por rodada; semente%s %s; velocidade %d; chao %d,%d%s\n", p.lQuadros,
+            bVarias ? "s" : "", Sementes(r).c_str(), p.tBase.iDivVel, p.tBase.iChaoMinComp,
+            p.tBase.iChaoVertVar, p.tBase.bPlano ? ", plano" : "");
+    if (bVarias) {
+        fprintf(pArq, "media +- desvio padrao amostral sobre %zu chaos; ", r.vtSementes.size());
+    }
+    fputs("* = melhor da coluna\n", pArq);
+
+    // The cells first, then the widths.
+    const size_t iColunas = static_cast<size_t>(iFIG_Campos) + 1;
+    std::vector<std::vector<std::string>> vtCel;
+    std::vector<std::string> vtTitulo{"config"};
+    for (int i = 0; i < iFIG_Campos; ++i) vtTitulo.push_back(vtFIG_Campos[i].pvtcRotulo);
+    vtCel.push_back(vtTitulo);
+    for (const CMP_LINHA& l : r.vtLinhas) {
+        std::vector<std::string> v{l.sNome};
+        for (size_t k = 0; k < static_cast<size_t>(iFIG_Campos); ++k) {
+            std::string s = Celula(l.vtdMedia[k], 4);
+            // A spread of exactly 0 (frames, seconds, a figure that never varied) is not shown.
+            if (bVarias && !std::isnan(l.vtdMedia[k]) && l.vtdDesvio[k] != 0) {
+                s += "+-" + Celula(l.vtdDesvio[k], 2);
+            }
+            if (l.vtbMelhor[k]) s += "*";
+            v.push_back(s);
+        }
+        vtCel.push_back(v);
+    }
+    // Names left, numbers right; a mark hangs past its column, so the digits stay aligned.
+    std::vector<size_t> vtLarg(iColunas, 0);
+    std::vector<bool> vtbMarcas(iColunas, false);
+    for (const auto& v : vtCel) {
+        for (size_t k = 0; k < iColunas; ++k) {
+            const bool bMarca = k > 0 && !v[k].empty() && v[k].back() == '*';
+            vtbMarcas[k] = vtbMarcas[k] || bMarca;
+            vtLarg[k] = std::max(vtLarg[k], v[k].size() - (bMarca ? 1 : 0));
+        }
+    }
+    for (const auto& v : vtCel) {
+        std::string sLinha = v[0] + std::string(vtLarg[0] - v[0].size(), ' ');
+        for (size_t k = 1; k < iColunas; ++k) {
+            const bool bMarca = !v[k].empty() && v[k].back() == '*';
+            const size_t iTexto = v[k].size() - (bMarca ? 1 : 0);
+            sLinha += "  " + std::string(vtLarg[k] - iTexto, ' ') + v[k];
+            if (vtbMarcas[k] && !bMarca) sLinha += ' ';
+        }
+        while (!sLinha.empty() && sLinha.back() == ' ') sLinha.pop_back();
+        fprintf(pArq, "%s\n", sLinha.c_str());
+    }
+    return ferror(pArq) ? 1 : 0;
+}
+
+int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO&, const CMP_RESULTADO& r) {
+    const bool bVarias = r.vtSementes.size() > 1;
+    fputs("config,model,seeds", pArq);
+    for (int i = 0; i < iFIG_Campos; ++i) fprintf(pArq, ",%s", vtFIG_Campos[i].pvtcChave);
+    if (bVarias) {
+        for (int i = 0; i < iFIG_Campos; ++i)
+            fprintf(pArq, ",%s_spread", vtFIG_Campos[i].pvtcChave);
+    }
+    fputc('\n', pArq);
+    char vtc[48];
+    for (const CMP_LINHA& l : r.vtLinhas) {
+        EscreveCsvTexto(pArq, l.sNome);
+        fprintf(pArq, ",%s,%s", NomeModelo(l.iModelo), Sementes(r).c_str());
+        for (double d : l.vtdMedia) {
+            FIG_FormataNumero(vtc, sizeof vtc, d);
+            fprintf(pArq, ",%s", vtc);
+        }
+        if (bVarias) {
+            for (double d : l.vtdDesvio) {
+                FIG_FormataNumero(vtc, sizeof vtc, d);
+                fprintf(pArq, ",%s", vtc);
+            }
+        }
+        fputc('\n', pArq);
+    }
+    return ferror(pArq) ? 1 : 0;
+}
+
+int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
+    const bool bVarias = r.vtSementes.size() > 1;
+    auto Figuras = [&](const char* pvtcRecuo, auto pfnValor) {
+        fputc('{', pArq);
+        for (int i = 0; i < iFIG_Campos; ++i) {
+            fprintf(pArq, "%s\n%s  \"%s\": ", i == 0 ? "" : ",", pvtcRecuo,
+                    vtFIG_Campos[i].pvtcChave);
+            FIG_EscreveNumero(pArq, pfnValor(i));
+        }
+        fprintf(pArq, "\n%s}", pvtcRecuo);
+    };
+    fprintf(pArq, "{\n  \"frames\": %d,\n  \"speed\": %d,\n  \"ground\": [%d, %d],\n", p.lQuadros,
+            p.tBase.iDivVel, p.tBase.iChaoMinComp, p.tBase.iChaoVertVar);
+    fprintf(pArq, "  \"flat\": %s,\n  \"seeds\": [", p.tBase.bPlano ? "true" : "false");
+    for (size_t i = 0; i < r.vtSementes.size(); ++i) {
+        fprintf(pArq, "%s%u", i == 0 ? "" : ", ", r.vtSementes[i]);
+    }
+    fputs("],\n  \"spread\": \"sample standard deviation over the seeds\",\n  \"configs\": [",
+          pArq);
+    for (size_t c = 0; c < r.vtLinhas.size(); ++c) {
+        const CMP_LINHA& l = r.vtLinhas[c];
+        fprintf(pArq, "%s\n    {\n      \"config\": ", c == 0 ? "" : ",");
+        EscreveJsonTexto(pArq, l.sNome);
+        fprintf(pArq, ",\n      \"model\": \"%s\",\n      \"best\": [", NomeModelo(l.iModelo));
+        bool bPrimeiro = true;
+        for (int i = 0; i < iFIG_Campos; ++i) {
+            if (!l.vtbMelhor[static_cast<size_t>(i)]) continue;
+            fprintf(pArq, "%s\"%s\"", bPrimeiro ? "" : ", ", vtFIG_Campos[i].pvtcChave);
+            bPrimeiro = false;
+        }
+        fputs("],\n      \"mean\": ", pArq);
+        Figuras("      ", [&](int i) { return l.vtdMedia[static_cast<size_t>(i)]; });
+        if (bVarias) {
+            fputs(",\n      \"spread\": ", pArq);
+            Figuras("      ", [&](int i) { return l.vtdDesvio[static_cast<size_t>(i)]; });
+        }
+        fputs(",\n      \"per_seed\": [", pArq);
+        for (size_t s = 0; s < l.vtPorSemente.size(); ++s) {
+            fprintf(pArq, "%s\n        {\"seed\": %u, \"figures\": ", s == 0 ? "" : ",",
+                    r.vtSementes[s]);
+            const FIGURAS& f = l.vtPorSemente[s];
+            Figuras("        ", [&](int i) { return vtFIG_Campos[i].pfnValor(f); });
+            fputc('}', pArq);
+        }
+        fputs("\n      ]\n    }", pArq);
+    }
+    fputs("\n  ]\n}\n", pArq);
+    return ferror(pArq) ? 1 : 0;
+}
+
+// ---- The command ----
+
+namespace {
+
+void Uso(FILE* pArq) {
+    fputs(
+        "Uso: susp compare [opcoes] CONFIG...\n"
+        "Roda cada CONFIG sobre os mesmos chaos, so a simulacao, e mostra os indices lado a\n"
+        "lado: uma linha por CONFIG, uma coluna por indice, * no melhor de cada coluna.\n"
+        "CONFIG:\n"
+        "  default            a tabela de regras embutida, suspensao fuzzy\n"
+        "  conventional       a suspensao convencional\n"
+        "  ARQ                um arquivo de regras, suspensao fuzzy; so a tabela conta: o chao\n"
+        "                     (espaco e variacao) vem das opcoes abaixo, nunca do arquivo\n"
+        "                     (um arquivo chamado default: ./default)\n"
+        "Opcoes:\n"
+        "  --frames N         quadros de cada rodada (5000)\n"
+        "  --seed N           um chao: o estado inicial do gerador (1)\n"
+        "  --seeds A-B        os chaos das sementes A a B; cada indice e entao a media sobre\n"
+        "                     eles +- o desvio padrao amostral (divisor n-1); um desvio 0 nao\n"
+        "                     aparece na tabela\n"
+        "  --speed MS         ms por coluna do chao no inicio, 1 a 500 (10)\n"
+        "  --ground E,V       espaco estavel minimo e variacao vertical do chao (60,10)\n"
+        "  --flat             comeca com chao plano\n"
+        "  --jobs N           rodadas em paralelo (todos os nucleos); o resultado nao muda\n"
+        "  --csv ARQ          os mesmos numeros em CSV (uma linha por CONFIG)\n"
+        "  --json ARQ         os mesmos numeros em JSON, com os de cada semente\n"
+        "  --plot ARQ         grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
+        "                     primeiro chao, a da roda, e os indices lado a lado em barras\n"
+        "  --help             mostra e sai\n"
+        "--rules e --conventional nao valem aqui: de o arquivo ou conventional como CONFIG.\n"
+        "Os sprites pneu0.bmp e pneu1.bmp sao lidos do diretorio atual.\n"
+        "Indices (y = iPosYCarga, w = iPosY, t = iDifInst/1000 de cada quadro; v e a a partir\n"
+        "do 3o quadro; menor e melhor nos marcados com *):\n",
+        pArq);
+    for (int i = 0; i < iFIG_Campos; ++i) {
+        fprintf(pArq, "  %-10s %s%s\n", vtFIG_Campos[i].pvtcRotulo, vtFIG_Campos[i].pvtcSignificado,
+                vtFIG_Campos[i].bMenorMelhor ? " *" : "");
+    }
+    fputs("Saida: 0 feito, 1 falha, 2 uso errado ou arquivo que nao se le nem se escreve.\n", pArq);
+}
+
+int Erro(const char* pvtcFormato, const char* pvtc) {
+    fputs("susp: compare: ", stderr);
+    fprintf(stderr, pvtcFormato, pvtc);
+    fputc('\n', stderr);
+    Uso(stderr);
+    return 2;
+}
+
+bool LeSementes(const char* pvtc, uint32_t& uIni, uint32_t& uFim) {
+    if (!pvtc) return false;
+    const char* pHifen = std::strchr(pvtc, '-');
+    int64_t lIni = 0, lFim = 0;
+    if (!pHifen) {
+        if (!OPC_LeInteiro(pvtc, 0, UINT32_MAX, lIni) || pvtc[0] == '+') return false;
+        lFim = lIni;
+    } else {
+        const std::string sIni(pvtc, pHifen);
+        if (!OPC_LeInteiro(sIni.c_str(), 0, UINT32_MAX, lIni) ||
+            !OPC_LeInteiro(pHifen + 1, 0, UINT32_MAX, lFim) || sIni[0] == '+' || pHifen[1] == '+' ||
+            lFim < lIni) {
+            return false;
+        }
+    }
+    uIni = static_cast<uint32_t>(lIni);
+    uFim = static_cast<uint32_t>(lFim);
+    return true;
+}
+
+// The three outputs over one signature for SAI_Grava.
+struct SAIDA {
+    const CMP_PEDIDO* pPedido;
+    const CMP_RESULTADO* pRes;
+    int (*pfn)(FILE*, const CMP_PEDIDO&, const CMP_RESULTADO&);
+};
+
+int EscreveSaida(FILE* pArq, const void* pCtx) {
+    const SAIDA& s = *static_cast<const SAIDA*>(pCtx);
+    return s.pfn(pArq, *s.pPedido, *s.pRes);
+}
+
+int Grava(const char* pvtcArq, int (*pfn)(FILE*, const CMP_PEDIDO&, const CMP_RESULTADO&),
+          const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
+    const SAIDA s{&p, &r, pfn};
+    return SAI_Grava(pvtcArq, EscreveSaida, &s);
+}
+
+// The wheel sprites, looked up as every run looks for them.
+bool CarregaRodas(RODAS& t) {
+    IMAGEMGRF* p0 = GRF_LerBMP("pneu0.bmp");
+    IMAGEMGRF* p1 = GRF_LerBMP("pneu1.bmp");
+    if (!p0 || !p1) {
+        GRF_LiberaBMP(p0);
+        GRF_LiberaBMP(p1);
+        return false;
+    }
+    t.pImagem0 = p0;
+    t.pImagem1 = p1;
+    return true;
+}
+
+void LiberaRodas(RODAS& t) {
+    GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem0));
+    GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem1));
+    t = RODAS{};
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of a comparison: the first ground's rows, each config's mean figures and their
+// spread over the grounds.
+int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes) {
+    ENTRADACOMPARA e;
+    char vtc[160];
+    const CONFIGMOTOR& b = tPedido.tBase;
+    if (tRes.vtSementes.size() > 1) {
+        std::snprintf(vtc, sizeof vtc, "sementes %u a %u (linhas da %u), %d quadros",
+                      tRes.vtSementes.front(), tRes.vtSementes.back(), tRes.vtSementes.front(),
+                      tPedido.lQuadros);
+    } else {
+        std::snprintf(vtc, sizeof vtc, "semente %u, %d quadros", tPedido.uSementeIni,
+                      tPedido.lQuadros);
+    }
+    e.sTitulo = vtc;
+    std::snprintf(vtc, sizeof vtc, ", chao %d,%d%s, velocidade %d", b.iChaoMinComp, b.iChaoVertVar,
+                  b.bPlano ? " plano" : "", b.iDivVel);
+    e.sTitulo += vtc;
+    e.viLinhaRoda = tRes.vtiSerieRoda;
+    for (const CMP_LINHA& l : tRes.vtLinhas) {
+        CONFIGCOMPARA c;
+        c.sNome = l.sNome;
+        c.viLinhaCarga = l.vtiSerieCarga;
+        c.vdFigura = l.vtdMedia;
+        c.vdEspalho = l.vtdDesvio;
+        e.vtConfigs.push_back(std::move(c));
+    }
+    return GRA_Compara(e, pvtcArq) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int CMP_Comando(int argc, char** argv) {
+    CMP_PEDIDO tPedido;
+    OPCOESMOTOR tMotor;
+    std::vector<const char*> vtNomes;
+    const char* pvtcCsv = nullptr;
+    const char* pvtcJson = nullptr;
+    const char* pvtcGrafico = nullptr;
+    bool bSemente = false, bSementes = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        int64_t l = 0;
+        if (a[0] != '-' || a[1] == '\0') {
+            vtNomes.push_back(a);
+        } else if (std::strcmp(a, "--help") == 0) {
+            Uso(stdout);
+            return 0;
+        } else if (std::strcmp(a, "--rules") == 0 || std::strcmp(a, "--conventional") == 0) {
+            return Erro("%s nao vale aqui: de o arquivo ou conventional como CONFIG", a);
+        } else if (std::strcmp(a, "--frames") == 0) {
+            if (!OPC_LeInteiro(v, 1, INT32_MAX, l) || v[0] == '+') {
+                return Erro("--frames pede um inteiro de 1 a 2147483647: '%s'", v ? v : "");
+            }
+            tPedido.lQuadros = static_cast<int32_t>(l);
+            ++i;
+        } else if (std::strcmp(a, "--seeds") == 0) {
+            if (!LeSementes(v, tPedido.uSementeIni, tPedido.uSementeFim)) {
+                return Erro("--seeds pede A-B, inteiros de 0 a 4294967295 com A <= B: '%s'",
+                            v ? v : "");
+            }
+            bSementes = true;
+            ++i;
+        } else if (std::strcmp(a, "--jobs") == 0) {
+            if (!OPC_LeInteiro(v, 1, 4096, l) || v[0] == '+') {
+                return Erro("--jobs pede um inteiro de 1 a 4096: '%s'", v ? v : "");
+            }
+            tPedido.iJobs = static_cast<int>(l);
+            ++i;
+        } else if (std::strcmp(a, "--csv") == 0 || std::strcmp(a, "--json") == 0) {
+            if (!v || !*v) return Erro("%s pede um nome de arquivo", a);
+            (a[2] == 'c' ? pvtcCsv : pvtcJson) = v;
+            ++i;
+        } else if (std::strcmp(a, "--plot") == 0) {
+            if (!v || !*v) return Erro("%s pede um nome de arquivo .png ou .svg", a);
+            if (!GRA_ExtensaoValida(v)) return Erro("--plot: use .png ou .svg: %s", v);
+            pvtcGrafico = v;
+            ++i;
+        } else if (const int r = OPC_LeMotor(argc, argv, i, tMotor); r != 0) {
+            if (r < 0) {
+                Uso(stderr);
+                return 2;
+            }
+            if (std::strcmp(a, "--seed") == 0) bSemente = true;
+        } else {
+            return Erro("opcao invalida: %s", a);
+        }
+    }
+    if (bSemente && bSementes) return Erro("%s", "--seed e --seeds juntos: use um so");
+    if (vtNomes.empty()) return Erro("%s", "falta CONFIG (default, conventional ou um arquivo)");
+    if (bSemente) tPedido.uSementeIni = tPedido.uSementeFim = tMotor.tConfig.uSemente;
+    if (static_cast<uint64_t>(tPedido.uSementeFim) - tPedido.uSementeIni >= 1000000) {
+        return Erro("%s", "--seeds: no maximo 1000000 chaos");
+    }
+    tPedido.tBase = tMotor.tConfig;
+
+    // Every config is read before any work, so a bad file stops the command at once.
+    for (const char* pvtcNome : vtNomes) {
+        CMP_CONFIG c;
+        c.sNome = pvtcNome;
+        std::memcpy(c.vtiTabela, vtiRegras, sizeof c.vtiTabela);  // the built-in table
+        if (c.sNome == "conventional") {
+            c.bConvencional = true;
+        } else if (c.sNome != "default") {
+            // The file's ground parameters are not used: every config runs on the same ground.
+            int16_t iE = 0, iV = 0;
+            if (OPC_CarregaRegras(pvtcNome, c.vtiTabela, iE, iV) != 0) return 2;
+        }
+        tPedido.vtConfigs.push_back(c);
+    }
+    if ((pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson)) ||
+        (pvtcGrafico && !SAI_PodeEscrever(pvtcGrafico))) {
+        return 2;
+    }
+    tPedido.bSeries = pvtcGrafico != nullptr;
+
+    RODAS tRodas;
+    if (!CarregaRodas(tRodas)) return 1;
+    tPedido.bProgresso = true;
+    CMP_RESULTADO tRes;
+    const int iExec = CMP_Executa(tPedido, tRodas, tRes);
+    LiberaRodas(tRodas);
+    if (iExec != 0) return 1;
+
+    int iStatus = 0;
+    if (CMP_EscreveTabela(stdout, tPedido, tRes) != 0 || std::fflush(stdout) != 0) {
+        fprintf(stderr, "susp: saida padrao: %s\n", std::strerror(errno));
+        iStatus = 1;
+    }
+    if (pvtcCsv && Grava(pvtcCsv, CMP_EscreveCsv, tPedido, tRes) != 0) iStatus = 1;
+    if (pvtcJson && Grava(pvtcJson, CMP_EscreveJson, tPedido, tRes) != 0) iStatus = 1;
+    if (pvtcGrafico && Desenha(pvtcGrafico, tPedido, tRes) != 0) iStatus = 1;
+    return iStatus;
+}

@@ -1,0 +1,62 @@
+// Side-by-side comparison of rule tables and the conventional model on the same grounds:
+// `susp compare`. The work (CMP_Executa) is apart from the command line so that other front
+// ends (a plot, a tuner) can run the same comparison and draw from its result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analise/figuras.h"
+#include "susp/motor.h"
+
+// One contestant: a rule table under the fuzzy model, or the conventional model.
+struct CMP_CONFIG {
+    std::string sNome;  // as given: a rules file's path, "default" or "conventional"
+    bool bConvencional = false;
+    int16_t vtiTabela[5][5] = {};  // the fuzzy model's table (unused by the conventional one)
+};
+
+// What to compare and over which grounds.
+struct CMP_PEDIDO {
+    std::vector<CMP_CONFIG> vtConfigs;
+    // The ground and the start of every run: speed, ground parameters, flat start. Its seed and
+    // its model are not used: the seeds come from the range below, the model from each config.
+    CONFIGMOTOR tBase;
+    uint32_t uSementeIni = 1;  // the grounds: every seed from uSementeIni to uSementeFim
+    uint32_t uSementeFim = 1;
+    int32_t lQuadros = 5000;  // frames of each run
+    int iJobs = 0;            // threads; 0 = one per core
+    bool bSeries = false;     // keep the rows of the first seed's runs (for a plot)
+    bool bProgresso = false;  // progress line on stderr (shown only when it is a terminal)
+};
+
+// The result of one config.
+struct CMP_LINHA {
+    std::string sNome;
+    int iModelo = kFIG_Fuzzy;            // the model its runs used
+    std::vector<FIGURAS> vtPorSemente;   // one per seed, in seed order
+    std::vector<double> vtdMedia;        // per figure (vtFIG_Campos order): mean over the seeds
+    std::vector<double> vtdDesvio;       // sample standard deviation over the seeds; 0 with one
+    std::vector<bool> vtbMelhor;         // the best mean of its column (ranked figures only)
+    std::vector<int16_t> vtiSerieCarga;  // bSeries: iPosYCarga of each frame, first seed
+};
+
+struct CMP_RESULTADO {
+    std::vector<uint32_t> vtSementes;
+    std::vector<CMP_LINHA> vtLinhas;    // in config order
+    std::vector<int16_t> vtiSerieRoda;  // bSeries: iPosY of each frame, first seed (the same
+                                        // for every config: the wheel follows the ground only)
+};
+
+// Runs every config on every seed (in parallel, results independent of the thread count) and
+// fills tRes. tRodas: the wheel sprites, read only. 0 done; 1 out of memory (message printed).
+int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& tRes);
+
+// The output formats, each the same numbers. 0 written; 1 write error (errno kept).
+int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
+int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
+int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
+
+// `susp compare`: argv[0] is "compare". Exit status: 0 done, 1 failure, 2 usage or input.
+int CMP_Comando(int argc, char** argv);

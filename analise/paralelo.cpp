@@ -1,0 +1,30 @@
+#include "analise/paralelo.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+int PAR_Nucleos() {
+    const unsigned u = std::thread::hardware_concurrency();
+    return u == 0 ? 1 : static_cast<int>(u);
+}
+
+void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), void* pCtx,
+                  const std::atomic<bool>* pbParar) {
+    if (iJobs <= 0) iJobs = PAR_Nucleos();
+    if (iJobs > lUnidades) iJobs = static_cast<int>(lUnidades > 0 ? lUnidades : 1);
+    std::atomic<int64_t> lProxima{0};
+    auto Trabalha = [&]() {
+        for (;;) {
+            if (pbParar && *pbParar) return;
+            const int64_t i = lProxima.fetch_add(1, std::memory_order_relaxed);
+            if (i >= lUnidades) return;
+            pfn(pCtx, i);
+        }
+    };
+    std::vector<std::thread> vtThreads;
+    vtThreads.reserve(static_cast<size_t>(iJobs - 1));
+    for (int j = 1; j < iJobs; ++j) vtThreads.emplace_back(Trabalha);
+    Trabalha();
+    for (std::thread& t : vtThreads) t.join();
+}

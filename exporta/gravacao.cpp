@@ -1,0 +1,399 @@
+// The GIF recorder. giflib writes the file: screen, palette, loop block, control blocks, image
+// descriptors and the image data blocks. The image data itself is compressed here (LZW as GIF
+// has it) and handed to giflib already compressed, because nearly all of each image is one
+// transparent number and giflib's own compressor would look up every one of those pixels in its
+// hash table: about a millisecond a frame, twenty headless frames' worth.
+//
+// An image's delay is known only when the next frame comes, so each image waits in a memory
+// buffer with the two delay bytes of its control block patched then, and goes to the file when
+// the next image starts.
+//
+// Images are never disposed, so each is laid over what the earlier ones left. Inside its
+// rectangle the pixels that did not change are written in a colour number the changed pixels
+// do not use, declared transparent for that image: the picture shown is the same.
+#include "exporta/gravacao.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "graph/platform/backend.h"
+
+namespace {
+
+constexpr int kPixels = kGRV_Largura * kGRV_Altura;
+
+// GIF's LZW on 4-bit pixels: minimum code size 4, so codes 0..15 are the colours, 16 clears the
+// table and 17 ends the data; codes grow from 5 to 12 bits, least significant bit first, and
+// the table is cleared when it holds code 4095.
+//
+// Runs of the transparent number are taken whole: the table's strings made only of that number
+// are known by length (vtiCorrida), so a run of n such pixels moves to the longest string that
+// fits instead of walking the table pixel by pixel. The codes written are those of the plain
+// pixel-by-pixel compressor.
+class LZW {
+  public:
+    void Inicia(int iTransp, std::vector<uint8_t>* pvtuSaida) {
+        pvtuSaida_ = pvtuSaida;
+        iTransp_ = iTransp;
+        uBits_ = 0;
+        iNumBits_ = 0;
+        iAtual_ = -1;
+        iCompAtual_ = 0;
+        for (int c = 0; c < 16; ++c) vtiComp_[c] = c == iTransp ? 1 : 0;
+        iTamCodigo_ = 5;
+        iMaior_ = kFim;  // codes 18.. are free
+        iCompMax_ = iTransp >= 0 ? 1 : 0;
+        if (iTransp >= 0) vtiCorrida_[1] = static_cast<uint16_t>(iTransp);
+        Escreve(kLimpa);
+    }
+
+    void Pixel(int u) {
+        if (iAtual_ < 0) {
+            iAtual_ = u;
+            iCompAtual_ = vtiComp_[u];
+            return;
+        }
+        const uint16_t iFilho = vtiFilho_[iAtual_][u];
+        if (iFilho != 0) {
+            iAtual_ = iFilho;
+            iCompAtual_ = vtiComp_[iFilho];
+            return;
+        }
+        Escreve(iAtual_);
+        Acrescenta(u);
+        iAtual_ = u;
+        iCompAtual_ = vtiComp_[u];
+    }
+
+    // n pixels of the transparent number.
+    void Corrida(uint32_t n) {
+        while (n > 0) {
+            if (iCompAtual_ > 0) {
+                const int iAlvo = static_cast<int>(std::min<uint32_t>(iCompMax_, iCompAtual_ + n));
+                if (iAlvo > iCompAtual_) {
+                    n -= static_cast<uint32_t>(iAlvo - iCompAtual_);
+                    iAtual_ = vtiCorrida_[iAlvo];
+                    iCompAtual_ = iAlvo;
+                    continue;
+                }
+            }
+            Pixel(iTransp_);
+            --n;
+        }
+    }
+
+    void Fim() {
+        if (iAtual_ >= 0) {
+            Escreve(iAtual_);
+            // The reader counts a table entry for this code too and may widen its codes.
+            if (iMaior_ + 1 >= (1 << iTamCodigo_) && iTamCodigo_ < 12) ++iTamCodigo_;
+        }
+        Escreve(kFimDados);
+        if (iNumBits_ > 0) pvtuSaida_->push_back(static_cast<uint8_t>(uBits_));
+        uBits_ = 0;
+        iNumBits_ = 0;
+        Esvazia();
+    }
+
+  private:
+    static constexpr int kLimpa = 16, kFimDados = 17, kFim = 17;
+
+    void Escreve(int iCodigo) {
+        uBits_ |= static_cast<uint64_t>(iCodigo) << iNumBits_;
+        iNumBits_ += iTamCodigo_;
+        while (iNumBits_ >= 8) {
+            pvtuSaida_->push_back(static_cast<uint8_t>(uBits_));
+            uBits_ >>= 8;
+            iNumBits_ -= 8;
+        }
+    }
+
+    void Acrescenta(int u) {
+        const int c = ++iMaior_;
+        vtiFilho_[iAtual_][u] = static_cast<uint16_t>(c);
+        vtiPai_[c] = static_cast<uint16_t>(iAtual_);
+        vtuSimbolo_[c] = static_cast<uint8_t>(u);
+        vtiComp_[c] = u == iTransp_ && iCompAtual_ > 0 ? static_cast<uint16_t>(iCompAtual_ + 1) : 0;
+        if (vtiComp_[c] > 0) {
+            vtiCorrida_[vtiComp_[c]] = static_cast<uint16_t>(c);
+            iCompMax_ = std::max<int>(iCompMax_, vtiComp_[c]);
+        }
+        if (iMaior_ >= (1 << iTamCodigo_)) ++iTamCodigo_;
+        if (iMaior_ == 4095) {
+            Escreve(kLimpa);
+            Esvazia();
+            iTamCodigo_ = 5;
+            iCompMax_ = iTransp_ >= 0 ? 1 : 0;
+        }
+    }
+
+    // Forgets every string longer than one pixel.
+    void Esvazia() {
+        for (int c = kFim + 1; c <= iMaior_; ++c) vtiFilho_[vtiPai_[c]][vtuSimbolo_[c]] = 0;
+        iMaior_ = kFim;
+    }
+
+    std::vector<uint8_t>* pvtuSaida_ = nullptr;
+    int iTransp_ = -1;
+    uint64_t uBits_ = 0;
+    int iNumBits_ = 0;
+    int iAtual_ = -1;     // code of the string matched so far, -1 before the first pixel
+    int iCompAtual_ = 0;  // its length if it is made only of the transparent number, else 0
+    int iTamCodigo_ = 5;
+    int iMaior_ = kFim;                 // highest code in use
+    int iCompMax_ = 0;                  // longest string of the transparent number in the table
+    uint16_t vtiFilho_[4096][16] = {};  // code of string + pixel; 0 = none (never a child)
+    uint16_t vtiPai_[4096] = {};
+    uint8_t vtuSimbolo_[4096] = {};
+    uint16_t vtiComp_[4096] = {};
+    uint16_t vtiCorrida_[4097] = {};
+};
+
+}  // namespace
+
+struct GRAVACAO {
+    FILE* pArq = nullptr;
+    GifFileType* pGif = nullptr;
+    std::vector<uint8_t> vtuBuffer;  // bytes not yet in the file: the waiting image
+    size_t ixAtraso = 0;             // offset in vtuBuffer of the waiting image's delay
+    bool bEsperando = false;         // an image waits for its delay
+    int16_t iDifInstEsperando = 0;   // the waiting frame's own iDifInst, for the last image
+    int32_t lRestoMs = 0;            // milliseconds carried below a hundredth
+    bool bErro = false;              // a write failed
+    int iErrno = 0;
+    std::vector<uint8_t> vtuMostrada;    // the picture the images so far compose
+    std::vector<uint32_t> vtixMudancas;  // changed pixels: screen offsets, then image offsets
+    std::vector<uint8_t> vtuDados;       // the compressed data of one image
+    LZW tLzw;
+};
+
+namespace {
+
+int Escreve(GifFileType* pGif, const GifByteType* pBytes, int iTam) {
+    auto* pGrv = static_cast<GRAVACAO*>(pGif->UserData);
+    pGrv->vtuBuffer.insert(pGrv->vtuBuffer.end(), pBytes, pBytes + iTam);
+    return iTam;
+}
+
+void Descarrega(GRAVACAO& g) {
+    if (!g.vtuBuffer.empty() && !g.bErro &&
+        std::fwrite(g.vtuBuffer.data(), 1, g.vtuBuffer.size(), g.pArq) != g.vtuBuffer.size()) {
+        g.bErro = true;
+        g.iErrno = errno;
+    }
+    g.vtuBuffer.clear();
+}
+
+// The waiting image gets iDifInst as its delay, and goes to the file.
+void FechaEsperando(GRAVACAO& g, int16_t iDifInst) {
+    if (!g.bEsperando) return;
+    g.lRestoMs += std::max<int16_t>(iDifInst, 0);
+    const int32_t lCentesimos = std::min<int32_t>(g.lRestoMs / 10, 0xFFFF);
+    g.lRestoMs %= 10;
+    g.vtuBuffer[g.ixAtraso] = static_cast<uint8_t>(lCentesimos & 0xFF);
+    g.vtuBuffer[g.ixAtraso + 1] = static_cast<uint8_t>(lCentesimos >> 8);
+    g.bEsperando = false;
+    Descarrega(g);
+}
+
+// Every changed pixel, row by row, as its offset on the screen. Sixteen bytes are compared at
+// a time: nearly all of the screen is the same as before.
+void Mudancas(const uint8_t* pNova, const uint8_t* pVelha, std::vector<uint32_t>& vtix) {
+    vtix.clear();
+#if defined(__SSE2__)
+    for (uint32_t ix = 0; ix < kPixels; ix += 32) {
+        const __m128i* pN = reinterpret_cast<const __m128i*>(pNova + ix);
+        const __m128i* pV = reinterpret_cast<const __m128i*>(pVelha + ix);
+        const uint32_t uIguais =
+            static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN), _mm_loadu_si128(pV)))) |
+            static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN + 1), _mm_loadu_si128(pV + 1))))
+                << 16;
+        for (uint32_t d = ~uIguais; d != 0; d &= d - 1) {
+            vtix.push_back(ix + static_cast<uint32_t>(__builtin_ctz(d)));
+        }
+    }
+#else
+    for (uint32_t ix = 0; ix < kPixels; ++ix) {
+        if (pNova[ix] != pVelha[ix]) vtix.push_back(ix);
+    }
+#endif
+}
+static_assert(kPixels % 32 == 0);
+
+// Hands the compressed data to giflib in blocks of at most 255 bytes, each led by its length.
+bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
+    GifByteType vtuBloco[256];
+    for (size_t i = 0; i < vtuDados.size(); i += 255) {
+        const size_t n = std::min<size_t>(255, vtuDados.size() - i);
+        vtuBloco[0] = static_cast<GifByteType>(n);
+        std::memcpy(vtuBloco + 1, vtuDados.data() + i, n);
+        if ((i == 0 ? EGifPutCode(pGif, 4, vtuBloco) : EGifPutCodeNext(pGif, vtuBloco)) != GIF_OK)
+            return false;
+    }
+    return EGifPutCodeNext(pGif, nullptr) == GIF_OK;
+}
+
+}  // namespace
+
+GRAVACAO* GRV_Abre(const char* pvtcArq) {
+    FILE* pArq = std::fopen(pvtcArq, "wb");
+    if (!pArq) return nullptr;
+    auto* pGrv = new GRAVACAO;
+    pGrv->pArq = pArq;
+    int iErroGif = 0;
+    pGrv->pGif = EGifOpen(pGrv, Escreve, &iErroGif);
+    GifColorType vtCores[16];
+    for (int i = 0; i < 16; ++i) {
+        vtCores[i].Red = vtuPLT_Paleta[i][0];
+        vtCores[i].Green = vtuPLT_Paleta[i][1];
+        vtCores[i].Blue = vtuPLT_Paleta[i][2];
+    }
+    ColorMapObject* pPaleta = GifMakeMapObject(16, vtCores);
+    bool bOk = pGrv->pGif && pPaleta;
+    if (bOk) {
+        EGifSetGifVersion(pGrv->pGif, true);
+        bOk = EGifPutScreenDesc(pGrv->pGif, kGRV_Largura, kGRV_Altura, 4, 0, pPaleta) == GIF_OK;
+    }
+    // Looping for ever: the application block that players read as a loop count, 0.
+    static const GifByteType kvtuNetscape[] = "NETSCAPE2.0";
+    static const GifByteType kvtuLaco[] = {1, 0, 0};
+    bOk = bOk && EGifPutExtensionLeader(pGrv->pGif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+          EGifPutExtensionBlock(pGrv->pGif, 11, kvtuNetscape) == GIF_OK &&
+          EGifPutExtensionBlock(pGrv->pGif, 3, kvtuLaco) == GIF_OK &&
+          EGifPutExtensionTrailer(pGrv->pGif) == GIF_OK;
+    if (pPaleta) GifFreeMapObject(pPaleta);
+    if (!bOk) {
+        if (pGrv->pGif) EGifCloseFile(pGrv->pGif, &iErroGif);
+        std::fclose(pArq);
+        delete pGrv;
+        errno = ENOMEM;
+        return nullptr;
+    }
+    Descarrega(*pGrv);
+    return pGrv;
+}
+
+void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
+    GRAVACAO& g = *pGrv;
+    FechaEsperando(g, iDifInst);
+
+    // The first image is the whole screen; then only what changed. A frame that changed
+    // nothing still has its image: one pixel, transparent.
+    int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
+    const bool bPrimeira = g.vtuMostrada.empty();
+    std::vector<uint32_t>& vtix = g.vtixMudancas;
+    uint32_t uUsadas = 0;  // colours of the changed pixels
+    if (bPrimeira) {
+        g.vtuMostrada.assign(kPixels, 0);
+        vtix.clear();
+    } else {
+        Mudancas(pTela, g.vtuMostrada.data(), vtix);
+        if (vtix.empty()) {
+            x0 = x1 = y0 = y1 = 0;
+        } else {
+            y0 = static_cast<int>(vtix.front() / kGRV_Largura);
+            y1 = static_cast<int>(vtix.back() / kGRV_Largura);
+            x0 = kGRV_Largura - 1;
+            x1 = 0;
+            for (uint32_t ix : vtix) {
+                const int x = static_cast<int>(ix % kGRV_Largura);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        }
+    }
+    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
+    for (uint32_t& ix : vtix) {
+        const uint8_t u = pTela[ix] & 15;
+        uUsadas |= 1u << u;
+        g.vtuMostrada[ix] = u;
+        ix = static_cast<uint32_t>(static_cast<int>(ix / kGRV_Largura) - y0) * iLarg +
+             static_cast<uint32_t>(static_cast<int>(ix % kGRV_Largura) - x0);
+    }
+    // The transparent number: the lowest the changed pixels leave unused, if one is.
+    int iTransp = -1;
+    if (!bPrimeira) {
+        for (int c = 0; c < 16; ++c) {
+            if (!(uUsadas & (1u << c))) {
+                iTransp = c;
+                break;
+            }
+        }
+    }
+
+    g.vtuDados.clear();
+    g.tLzw.Inicia(iTransp, &g.vtuDados);
+    if (iTransp >= 0) {
+        // The changed pixels' colours are on the picture now, at their image offsets.
+        uint32_t ixProx = 0;
+        for (uint32_t ix : vtix) {
+            g.tLzw.Corrida(ix - ixProx);
+            const uint32_t y = ix / static_cast<uint32_t>(iLarg),
+                           x = ix % static_cast<uint32_t>(iLarg);
+            g.tLzw.Pixel(g.vtuMostrada[(y0 + y) * kGRV_Largura + x0 + x]);
+            ixProx = ix + 1;
+        }
+        g.tLzw.Corrida(static_cast<uint32_t>(iLarg) * iAlt - ixProx);
+    } else {
+        // The first image, or one whose changes use all 16 colours: every pixel as it is.
+        for (int y = y0; y <= y1; ++y) {
+            const uint8_t* pN = pTela + y * kGRV_Largura;
+            uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
+            for (int x = x0; x <= x1; ++x) {
+                pV[x] = pN[x] & 15;
+                g.tLzw.Pixel(pV[x]);
+            }
+        }
+    }
+    g.tLzw.Fim();
+
+    // Control block: not disposed (1), the delay patched later.
+    GifByteType vtuControle[4] = {static_cast<GifByteType>(1 << 2 | (iTransp >= 0 ? 1 : 0)), 0, 0,
+                                  static_cast<GifByteType>(iTransp >= 0 ? iTransp : 0)};
+    const size_t ixControle = g.vtuBuffer.size();
+    bool bOk = EGifPutExtension(g.pGif, GRAPHICS_EXT_FUNC_CODE, 4, vtuControle) == GIF_OK;
+    // Introducer, label and size come before the flags; the delay follows them.
+    g.ixAtraso = ixControle + 4;
+    bOk = bOk && EGifPutImageDesc(g.pGif, x0, y0, iLarg, iAlt, false, nullptr) == GIF_OK &&
+          EscreveDados(g.pGif, g.vtuDados);
+    if (!bOk && !g.bErro) {
+        g.bErro = true;
+        g.iErrno = ENOMEM;
+    }
+    g.bEsperando = true;
+    g.iDifInstEsperando = iDifInst;
+}
+
+int GRV_Fecha(GRAVACAO* pGrv) {
+    GRAVACAO& g = *pGrv;
+    FechaEsperando(g, g.iDifInstEsperando);
+    int iErroGif = 0;
+    if (EGifCloseFile(g.pGif, &iErroGif) != GIF_OK && !g.bErro) {
+        g.bErro = true;
+        g.iErrno = ENOMEM;
+    }
+    Descarrega(g);
+    if (std::fclose(g.pArq) != 0 && !g.bErro) {
+        g.bErro = true;
+        g.iErrno = errno;
+    }
+    const bool bErro = g.bErro;
+    const int iErrno = g.iErrno;
+    delete pGrv;
+    if (bErro) {
+        errno = iErrno;
+        return 1;
+    }
+    return 0;
+}

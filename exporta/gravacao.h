@@ -1,0 +1,26 @@
+// A run recorded as an animated GIF: one image per frame holding only the rectangle that
+// changed since the previous image, in the standard 16-colour palette, looping for ever. Reads
+// the screen it is given; knows nothing of the run.
+#pragma once
+
+#include <cstdint>
+
+// The screen it records: 640 x 480 colour numbers 0..15, row by row (as PLT_Tela gives it).
+inline constexpr int kGRV_Largura = 640;
+inline constexpr int kGRV_Altura = 480;
+
+struct GRAVACAO;
+
+// Creates (or empties) the GIF file. Called by main before the run, so that a bad path is
+// reported before anything runs. Null when the file cannot be created, errno telling why.
+GRAVACAO* GRV_Abre(const char* pvtcArq);
+
+// Called after each frame with the screen as the frame left it and the frame's iDifInst (ms).
+// The image of the previous frame is written now: its delay is this frame's iDifInst, in
+// hundredths of a second, the remainder carried to the next delay. Time spent paused is in no
+// iDifInst, so it is not recorded.
+void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst);
+
+// Called once after the run: writes the last image, which keeps its own frame's iDifInst as
+// its delay, closes the file and frees pGrv. 0 done; 1 when a write failed (errno tells why).
+int GRV_Fecha(GRAVACAO* pGrv);

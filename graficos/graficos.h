@@ -1,0 +1,102 @@
+// Pictures of the controller and of runs: the control surface with the rule cells and the inputs
+// a run visited, the membership functions, one run over time, and a comparison of configurations.
+// Drawn through cairo into PNG or SVG. Each picture's layout is fixed and published here, so a
+// reader (or a test) can find the pixel of any value drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analise/figuras.h"
+
+// `susp plot ...`: argv[0] is "plot". 0 done; 1 failed (message printed); 2 usage.
+int GRA_Comando(int argc, char** argv);
+
+// A linear axis: value dMin lies at pixel dPix0, dMax at dPix1 (either way round).
+struct EIXO {
+    double dMin = 0, dMax = 1;
+    double dPix0 = 0, dPix1 = 1;
+    double Pix(double d) const { return dPix0 + (d - dMin) / (dMax - dMin) * (dPix1 - dPix0); }
+    double Valor(double dPix) const {
+        return dMin + (dPix - dPix0) / (dPix1 - dPix0) * (dMax - dMin);
+    }
+};
+
+// The surface picture. The map is a grid of cells, one SF_Proc call each at its centre:
+// column i (0 at the left) is the acceleration dAcel0 + i * dPassoAcel, row j (0 at the top) the
+// position iPosTopo - j. Cell (i, j) fills the iCelLarg x iCelAlt pixels whose top left corner is
+// (iMapaX + i * iCelLarg, iMapaY + j * iCelAlt). The colour bar shows the force linearly, dForcaMax
+// at its top pixel row and dForcaMin at its bottom one; a force F has the colour of
+// vtuGRA_Viridis[GRA_IndiceCor(F)].
+struct LEIAUTESUPERFICIE {
+    int iLarg = 960, iAlt = 790;
+    int iMapaX = 84, iMapaY = 168;
+    int iCelLarg = 4, iCelAlt = 5;
+    int iColunas = 145, iLinhas = 97;
+    double dAcel0 = -36.0, dPassoAcel = 0.5;
+    int iPosTopo = 48;
+    int iBarraX = 808, iBarraY = 168, iBarraLarg = 22, iBarraAlt = 485;
+    double dForcaMin = -4000, dForcaMax = 12000;
+    EIXO Acel() const;   // acceleration -> x pixel (cell edges at the half steps)
+    EIXO Pos() const;    // position -> y pixel
+    EIXO Barra() const;  // force -> y pixel of the colour bar
+};
+extern const LEIAUTESUPERFICIE tGRA_Superficie;
+
+// The colour map: viridis, 256 steps. Index of force F: F from dForcaMin to dForcaMax spread
+// linearly over 0..255, rounded to the nearest step.
+extern const uint8_t vtuGRA_Viridis[256][3];
+int GRA_IndiceCor(double dForca);
+
+// The sets picture: three panels, one above the other, each with its axes: acceleration sets,
+// position sets (degree 0 to 1 up), output singletons (force across, degree up). Each curve is
+// drawn in vtuGRA_CorConj[set] from its first foot to its last one, 3 pixels wide.
+struct LEIAUTECONJUNTOS {
+    int iLarg = 900, iAlt = 860;
+    EIXO vtX[3];  // per panel: acceleration, position, force -> x pixel
+    EIXO vtY[3];  // per panel: degree -> y pixel
+};
+extern const LEIAUTECONJUNTOS tGRA_Conjuntos;
+extern const uint8_t vtuGRA_CorConj[5][3];  // NG, NP, Z, PP, PG (Okabe-Ito)
+// Okabe-Ito, for lines and bars: orange, sky blue, bluish green, yellow, blue, vermillion,
+// reddish purple, black.
+extern const uint8_t vtuGRA_OkabeIto[8][3];
+
+// The run picture's three panels, which share the time axis x (s: the sum of iDifInst / 1000 up
+// to the end of each frame): vtY[0] screen rows of the wheel and the load (growing downwards, as
+// on the screen), vtY[1] the travel iPosY - iPosYCarga - 58, vtY[2] the force. The stops are the
+// bands beyond travel -38 and 38; a frame at a stop (cor 1) is a dot of vtuGRA_OkabeIto[6] at its
+// travel.
+struct LEIAUTECORRIDA {
+    EIXO x;
+    EIXO vtY[3];
+};
+LEIAUTECORRIDA GRA_LeiauteCorrida(const std::vector<AMOSTRA>& vtQuadros);
+
+// Whether a picture can be written under this name: .png or .svg.
+bool GRA_ExtensaoValida(const char* pvtcArq);
+
+// What a comparison picture shows: the configurations' load rows over the same ground (one
+// shared time axis and one wheel row series), and their figures. vdSegundos[k] is the end of frame
+// k, or empty for an axis of frame numbers; viLinhaRoda and every viLinhaCarga run over the same
+// frames. vdEspalho of a figure is its spread over several grounds (0 or NaN: none drawn).
+struct CONFIGCOMPARA {
+    std::string sNome;
+    std::vector<int16_t> viLinhaCarga;
+    std::vector<double> vdFigura;   // by vtFIG_Campos index
+    std::vector<double> vdEspalho;  //
+};
+struct ENTRADACOMPARA {
+    std::vector<double> vdSegundos;
+    std::vector<int16_t> viLinhaRoda;
+    std::vector<CONFIGCOMPARA> vtConfigs;
+    std::string sTitulo;  // the ground, as the comparison describes it
+};
+// The rows panel of the comparison: time (or frame number) -> x pixel, row -> y pixel. Each
+// series is a polyline through (time of frame k, row k); the wheel in dark grey, config c in
+// vtuGRA_OkabeIto[vtiGRA_OrdemConfigs[c % 7]].
+void GRA_EixosCompara(const ENTRADACOMPARA& e, EIXO& x, EIXO& y);
+extern const int vtiGRA_OrdemConfigs[7];
+// Draws the comparison into pvtcArq (.png or .svg). 0 written; 1 failed; 2 bad file type.
+int GRA_Compara(const ENTRADACOMPARA& e, const char* pvtcArq);

@@ -1,0 +1,279 @@
+// The GIF recorder as a unit: screens in, a file out, read back with giflib and composed as a
+// player composes it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exporta/gravacao.h"
+#include "gif_leitura.h"
+#include "graph/platform/backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TELA = std::vector<uint8_t>;
+
+constexpr int W = kGRV_Largura, H = kGRV_Altura;
+
+class Gravacao : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string s = (fs::temp_directory_path() / "susp-gravacao-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(s.data()));
+        d = s;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(d, ec);
+    }
+    // Records the screens with their iDifInst values; returns the file.
+    fs::path Grava(const std::vector<TELA>& vtTelas, const std::vector<int16_t>& vtDif,
+                   const char* pvtcNome = "g.gif") {
+        const fs::path p = d / pvtcNome;
+        GRAVACAO* pG = GRV_Abre(p.c_str());
+        EXPECT_TRUE(pG);
+        if (!pG) return p;
+        for (size_t i = 0; i < vtTelas.size(); ++i) GRV_Quadro(pG, vtTelas[i].data(), vtDif[i]);
+        EXPECT_EQ(GRV_Fecha(pG), 0);
+        return p;
+    }
+    fs::path d;
+};
+
+TELA Base() {
+    TELA t(W * H, 15);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < W; ++x) t[y * W + x] = 0;
+    for (int x = 0; x < W; ++x) t[(250 + x % 7) * W + x] = 0;
+    return t;
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Each image holds the bounding rectangle of what changed, and the composed pictures are the
+// screens given, whatever colours the change uses (with all 16 in it no number is free for
+// transparency). An unchanged screen still gets an image of one pixel.
+TEST_F(Gravacao, ImagesHoldTheChangedRectangleAndComposeToTheScreens) {
+    std::vector<TELA> vt;
+    vt.push_back(Base());
+    TELA t = vt.back();
+    t[20 * W + 10] = 4;  // two pixels: the rectangle spans both
+    t[25 * W + 30] = 1;
+    vt.push_back(t);
+    vt.push_back(t);  // nothing changed
+    // A diagonal in colours 0..14 (colour 15 at its end is the white already there).
+    for (int c = 0; c < 16; ++c) t[(400 + c) * W + 600 + c] = static_cast<uint8_t>(c);
+    vt.push_back(t);
+    t[0] = 7;  // the two corners
+    t[H * W - 1] = 7;
+    vt.push_back(t);
+    uint64_t l = 12345;
+    for (int n = 0; n < 200; ++n) {  // scattered changes in a few colours
+        l = l * 6364136223846793005ULL + 1442695040888963407ULL;
+        t[(l >> 20) % (W * H)] = static_cast<uint8_t>((l >> 50) % 3);
+    }
+    vt.push_back(t);
+    for (int n = 0; n < 60000; ++n) {  // enough codes to fill the table several times over
+        l = l * 6364136223846793005ULL + 1442695040888963407ULL;
+        t[(l >> 20) % (W * H)] = static_cast<uint8_t>((l >> 50) % 3);
+    }
+    vt.push_back(t);
+    // The diagonal once more, each pixel to the next colour: all 16 change, none is free.
+    for (int c = 0; c < 16; ++c) t[(400 + c) * W + 600 + c] = static_cast<uint8_t>((c + 1) % 16);
+    vt.push_back(t);
+    const std::vector<int16_t> vtDif(vt.size(), 50);
+
+    const gif::FILME f = gif::Le(Grava(vt, vtDif));
+    ASSERT_EQ(f.sErro, "");
+    EXPECT_EQ(f.iLarg, W);
+    EXPECT_EQ(f.iAlt, H);
+    ASSERT_EQ(f.vtuPaleta.size(), 48u);
+    for (int c = 0; c < 16; ++c)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(f.vtuPaleta[c * 3 + k], vtuPLT_Paleta[c][k]);
+    EXPECT_TRUE(f.bLaco);
+    ASSERT_EQ(f.vtImagens.size(), vt.size());
+    for (size_t i = 0; i < vt.size(); ++i) {
+        EXPECT_EQ(f.vtImagens[i].vtuTela, vt[i]) << "image " << i + 1;
+        EXPECT_EQ(f.vtImagens[i].iDescarte, DISPOSE_DO_NOT) << "image " << i + 1;
+    }
+    struct RET {
+        int x, y, w, h;
+    };
+    const RET kRet[] = {
+        {0, 0, W, H}, {10, 20, 21, 6}, {0, 0, 1, 1}, {600, 400, 15, 15}, {0, 0, W, H}};
+    for (size_t i = 0; i < std::size(kRet); ++i) {
+        const gif::IMAGEM& m = f.vtImagens[i];
+        EXPECT_EQ(m.x, kRet[i].x) << "image " << i + 1;
+        EXPECT_EQ(m.y, kRet[i].y) << "image " << i + 1;
+        EXPECT_EQ(m.iLarg, kRet[i].w) << "image " << i + 1;
+        EXPECT_EQ(m.iAlt, kRet[i].h) << "image " << i + 1;
+    }
+    // The first image has no transparency; later ones take the lowest number the changed
+    // pixels do not use: 0 for colours 4 and 1 (and for the unchanged pixel of image 3), 15
+    // for colours 0..14, 0 for 7, 3 for 0, 1 and 2 (twice), none for all 16.
+    const int kTransp[] = {-1, 0, 0, 15, 0, 3, 3, -1};
+    for (size_t i = 0; i < std::size(kTransp); ++i)
+        EXPECT_EQ(f.vtImagens[i].iTransp, kTransp[i]) << "image " << i + 1;
+}
+
+// The delay of image N is frame N + 1's iDifInst in hundredths, the remainder carried; the last
+// image keeps its own frame's.
+TEST_F(Gravacao, DelaysAreTheNextFramesTimeWithTheRemainderCarried) {
+    const std::vector<int16_t> vtDif = {50, 55, 55, 55, 60, 7, 3, 999, 64};
+    std::vector<TELA> vt(vtDif.size(), Base());
+    for (size_t i = 0; i < vt.size(); ++i) vt[i][300 * W + i] = 4;
+    // 55 -> 5 r5; 55 -> 6 r0; 55 -> 5 r5; 60 -> 6 r5; 7 -> 1 r2; 3 -> 0 r5; 999 -> 100 r4;
+    // 64 -> 6 r8; the last again 64 -> 7 r2.
+    const std::vector<int> kAtrasos = {5, 6, 5, 6, 1, 0, 100, 6, 7};
+    const gif::FILME f = gif::Le(Grava(vt, vtDif));
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), kAtrasos.size());
+    for (size_t i = 0; i < kAtrasos.size(); ++i)
+        EXPECT_EQ(f.vtImagens[i].iAtraso, kAtrasos[i]) << "image " << i + 1;
+}
+
+TEST_F(Gravacao, SameScreensGiveTheSameBytes) {
+    std::vector<TELA> vt = {Base()};
+    for (int i = 0; i < 30; ++i) {
+        TELA t = vt.back();
+        for (int x = 0; x < W; ++x) t[(200 + (x + i) % 90) * W + x] = static_cast<uint8_t>(i % 16);
+        vt.push_back(t);
+    }
+    const std::vector<int16_t> vtDif(vt.size(), 55);
+    EXPECT_EQ(Bytes(Grava(vt, vtDif, "a.gif")), Bytes(Grava(vt, vtDif, "b.gif")));
+}
+
+TEST_F(Gravacao, OneFrameOnlyAndABadPath) {
+    const gif::FILME f = gif::Le(Grava({Base()}, {60}));
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), 1u);
+    EXPECT_EQ(f.vtImagens[0].iAtraso, 6);
+    EXPECT_EQ(f.vtImagens[0].vtuTela, Base());
+
+    errno = 0;
+    EXPECT_EQ(GRV_Abre((d / "no" / "such.gif").c_str()), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
+
+#if defined(SUSP_BINARIO)
+
+#include "cenario.h"
+
+namespace {
+
+using cenario::Diretorio;
+using cenario::Roda;
+using cenario::Rodada;
+
+// A script that scrolls, pauses for a long while, prints on the console (pause text, a rule
+// edit with the table view, a prompt cancelled) and steps.
+constexpr const char* kRoteiro =
+    "0 p\n"
+    "40 f\n"
+    "60 p\n"
+    "900 azz,pp,mma\\n\n"
+    "901 p\n"
+    "930 s\n"
+    "931 s\n"
+    "932 e\\n\n"
+    "933 p\n"
+    "2000000000 q\n";
+
+// The composed picture as RGB, as the screenshot writes it.
+std::vector<uint8_t> Rgb(const std::vector<uint8_t>& vtuTela) {
+    std::vector<uint8_t> v;
+    v.reserve(vtuTela.size() * 3);
+    for (uint8_t u : vtuTela) v.insert(v.end(), vtuPLT_Paleta[u], vtuPLT_Paleta[u] + 3);
+    return v;
+}
+
+// The recording's image N is the screenshot of the same script stopped at frame N, for early,
+// middle and last frames, across the pause and the console text.
+TEST(GravacaoDaRodada, ImageNIsTheScreenshotOfFrameN) {
+    Diretorio d;
+    d.ComSprites();
+    constexpr int kTotal = 120;
+    const Rodada r = Roda(d, kRoteiro, {"--frames", std::to_string(kTotal), "--record", "g.gif"});
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    ASSERT_EQ(r.Quadros(), size_t(kTotal));
+    const gif::FILME f = gif::Le((d.Caminho() / "g.gif").string());
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), size_t(kTotal));
+    EXPECT_EQ(Rgb(f.vtImagens.back().vtuTela), r.vtRgb);
+    for (int n : {1, 2, 3, 37, 38, 39, 40, 41, 42, 43, 44, 45, 90}) {
+        const Rodada rN = Roda(d, kRoteiro, {"--frames", std::to_string(n)});
+        ASSERT_EQ(rN.iStatus, 0) << rN.sErro;
+        EXPECT_EQ(Rgb(f.vtImagens[n - 1].vtuTela), rN.vtRgb) << "frame " << n;
+    }
+}
+
+// Delays follow the trace's iDifInst, one frame on, in hundredths with the remainder carried;
+// the paused stretch (ticks 60 to 901) is in no iDifInst and so in no delay. The same script
+// gives the same bytes.
+TEST(GravacaoDaRodada, DelaysFollowTheTraceAndTheBytesRepeat) {
+    Diretorio d;
+    d.ComSprites();
+    const Rodada r = Roda(d, kRoteiro, {"--frames", "80", "--record", "a.gif"});
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    const gif::FILME f = gif::Le((d.Caminho() / "a.gif").string());
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), r.Quadros());
+    long lResto = 0, lSomaMs = 0;
+    for (size_t n = 1; n <= r.Quadros(); ++n) {
+        const long lDif = r.Inteiro(n < r.Quadros() ? n + 1 : n, "iDifInst");
+        lResto += lDif;
+        EXPECT_EQ(f.vtImagens[n - 1].iAtraso, lResto / 10) << "image " << n;
+        lResto %= 10;
+        lSomaMs += f.vtImagens[n - 1].iAtraso * 10;
+        EXPECT_LT(lDif, 100) << "frame " << n;
+    }
+    EXPECT_LT(lSomaMs, 80 * 100);
+
+    const Rodada r2 = Roda(d, kRoteiro, {"--frames", "80", "--record", "b.gif"});
+    ASSERT_EQ(r2.iStatus, 0) << r2.sErro;
+    EXPECT_EQ(cenario::LeArquivo(d.Caminho() / "a.gif"), cenario::LeArquivo(d.Caminho() / "b.gif"));
+}
+
+TEST(GravacaoDaRodada, BadPathsAndFailedWrites) {
+    Diretorio d;
+    d.ComSprites();
+    const Rodada r = Roda(d, kRoteiro, {"--record", "nada/g.gif"});
+    EXPECT_EQ(r.iStatus, 2);
+    EXPECT_EQ(r.sErro, "susp: nada/g.gif: No such file or directory\n");
+    EXPECT_EQ(r.Quadros(), 0u);
+
+    // A write that fails ends the run with status 1 and says why.
+    if (std::filesystem::exists("/dev/full")) {
+        const Rodada rCheio = Roda(d, kRoteiro, {"--frames", "5", "--record", "/dev/full"});
+        EXPECT_EQ(rCheio.iStatus, 1);
+        EXPECT_EQ(rCheio.sErro, "susp: /dev/full: No space left on device\n");
+        EXPECT_EQ(rCheio.Quadros(), 5u);
+    }
+
+    // A batch run has no screen to record.
+    const std::string sCmd = "cd '" + d.Caminho().string() +
+                             "' && '" SUSP_BINARIO
+                             "' --batch --frames 3 --record g.gif >/dev/null 2>&1";
+    const int iSis = std::system(sCmd.c_str());
+    EXPECT_EQ(WIFEXITED(iSis) ? WEXITSTATUS(iSis) : -1, 2);
+    EXPECT_FALSE(std::filesystem::exists(d.Caminho() / "g.gif"));
+}
+
+}  // namespace
+
+#endif  // SUSP_BINARIO
