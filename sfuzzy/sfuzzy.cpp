@@ -7,7 +7,9 @@
 // acceleration degrees at once without branching on the input and keeps the output degrees in
 // registers. It runs only when the table is valid and the acceleration is not NaN, the two cases
 // where ProcLeitura does something more than compute (print) or where its comparisons decide
-// what a NaN turns into.
+// what a NaN turns into. On a processor with AVX2, ProcRapidoAvx2 runs in its place: the same
+// operations in wider registers (test_sfuzzy holds whichever copy the processor runs to
+// ProcLeitura, test_sfuzzy_sse2 the baseline copy).
 #include "sfuzzy/sfuzzy.h"
 
 #include <algorithm>
@@ -22,6 +24,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define SFUZZY_RAPIDO 1
+// A second copy of the fast path in AVX2, taken at run time where the processor has it.
+// SFUZZY_SEM_AVX2 leaves it out, so that the tests can hold the baseline copy too.
+#if defined(__x86_64__) && !defined(SFUZZY_SEM_AVX2)
+#include <immintrin.h>
+#define SFUZZY_AVX2 1
+#endif
 #endif
 
 thread_local int16_t vtiRegras[5][5] = {
@@ -198,6 +206,8 @@ struct Plano {
     LinhaPlano vttLinha[kPosMax - kPosMin + 1][5];
     int16_t vtiTabela[5][5];  // the table the plan was made from
     bool bPronto;
+    bool bTodas;  // every output set is named by some rule
+    bool bAvx2;   // ProcRapidoAvx2 runs in place of ProcRapido
 };
 thread_local Plano tPlano;  // zero-initialised: no guard on access
 
@@ -243,6 +253,17 @@ bool PlanoAtual() {
             }
         }
     }
+    bool vtbNomeada[5] = {false, false, false, false, false};
+    for (const auto& vtiLinha : vtiRegras) {
+        for (int16_t k : vtiLinha) vtbNomeada[k] = true;
+    }
+    tPlano.bTodas =
+        std::all_of(std::begin(vtbNomeada), std::end(vtbNomeada), [](bool b) { return b; });
+#if defined(SFUZZY_AVX2)
+    tPlano.bAvx2 = __builtin_cpu_supports("avx2");
+#else
+    tPlano.bAvx2 = false;
+#endif
     std::memcpy(tPlano.vtiTabela, vtiRegras, sizeof vtiRegras);
     tPlano.bPronto = true;
     return true;
@@ -323,6 +344,104 @@ inline int16_t ForcaRapida(float fInfBMe, float fInfMe, float fInfI, float fInfM
                        _mm_cvtss_f32(_mm_and_ps(vNomeada4, vAc4)));
 }
 
+#if defined(SFUZZY_AVX2)
+
+// ProcRapido in AVX2, the same operations on the same values in wider registers, so the same bits
+// (the MatchesReading tests run on this copy where the processor has AVX2, and on ProcRapido in
+// test_sfuzzy_sse2, built without this copy). What differs is only how lanes are laid out:
+// - The six quotients come from two 4-wide double products, [q0 q2 q0 q4] for the rising sides
+//   and [q0 q3 q1 q5] for the falling ones, and the five degrees sit in lanes 0..4 of one
+//   register in set order (NG NP Z PP PG); each lane is max(0, min(rising, falling)) as in
+//   GrausAcel, a shoulder's missing side being 1.
+// - A row's strengths are min(fPertA, position degrees) on eight lanes, stored over the row and
+//   the first three entries of the next, which the next row's store then writes; the last row
+//   is stored as four and one.
+// - Each row's share of the output degrees is max(min(a, vtfMax), min(a, vtfUlt)) on eight lanes
+//   (lanes of sets the row does not name hold -inf in the plan), folded across rows in row order
+//   as ProcRapido does.
+// - The defuzzification takes the products F_k * f_k four at a time, then sums numerator and
+//   total side by side in the two lanes of one register, in output order, each sum the same
+//   double addition as in SF_Forca.
+alignas(32) constexpr int32_t kvtiLinhaAvx2[5][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {2, 2, 2, 2, 2, 2, 2, 2},
+    {3, 3, 3, 3, 3, 3, 3, 3},
+    {4, 4, 4, 4, 4, 4, 4, 4}};  // lane i everywhere, for VPERMPS
+[[gnu::target("avx2"), gnu::noinline]] int16_t ProcRapidoAvx2(float fAcel, int16_t iPosY) {
+    const __m256d vdA = _mm256_set1_pd(fAcel);
+    const __m256d vdR = _mm256_setr_pd(1.0 / 14.0, 1.0 / 17.0, 1.0 / 14.0, 1.0 / 17.0);
+    const __m128 vQSobe = _mm256_cvtpd_ps(
+        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(14.0, 28.0, 14.0, 6.0)), vdR));
+    const __m128 vQDesce = _mm256_cvtpd_ps(
+        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(14.0, -6.0, -14.0, -28.0)), vdR));
+    const __m128 vUm = _mm_set1_ps(1.0f);
+    // Rising sides 1 q2 q0 q4 | q1, falling sides -q0 -q3 -q1 -q5 | 1.
+    const __m256 vSobe = _mm256_set_m128(_mm_shuffle_ps(vQDesce, vQDesce, _MM_SHUFFLE(2, 2, 2, 2)),
+                                         _mm_blend_ps(vQSobe, vUm, 1));
+    const __m256 vDesce = _mm256_set_m128(vUm, _mm_xor_ps(vQDesce, _mm_set1_ps(-0.0f)));
+    const __m256 vA = _mm256_max_ps(_mm256_setzero_ps(), _mm256_min_ps(vSobe, vDesce));
+
+    const int ixP = std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin;
+    const __m256 vP = _mm256_load_ps(ktGrausPos.vtf[ixP]);
+    const LinhaPlano* ptL = tPlano.vttLinha[ixP];
+    float* pfPerts = &vtfPerts[0][0];
+    __m256 vtvR[5];
+    for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+        const __m256 vAi = _mm256_permutevar8x32_ps(
+            vA, _mm256_load_si256(reinterpret_cast<const __m256i*>(kvtiLinhaAvx2[ixAcel])));
+        const __m256 vS = _mm256_min_ps(vAi, vP);
+        if (ixAcel < 4) {
+            _mm256_storeu_ps(pfPerts + 5 * ixAcel, vS);
+        } else {
+            _mm_storeu_ps(pfPerts + 20, _mm256_castps256_ps128(vS));
+            _mm_store_ss(pfPerts + 24, _mm256_extractf128_ps(vS, 1));
+        }
+        const LinhaPlano& t = ptL[ixAcel];
+        vtvR[ixAcel] = _mm256_max_ps(_mm256_min_ps(vAi, _mm256_load_ps(t.vtfMax)),
+                                     _mm256_min_ps(vAi, _mm256_load_ps(t.vtfUlt)));
+    }
+    // MAXPS keeps the later row on a tie.
+    __m256 vF = _mm256_max_ps(
+        _mm256_max_ps(_mm256_max_ps(vtvR[0], vtvR[1]), _mm256_max_ps(vtvR[2], vtvR[3])), vtvR[4]);
+
+    // With every set named, lanes 0..4 hold the five output degrees. Otherwise a set no rule
+    // names (still -inf) keeps its old output degree and enters the mean with 0.
+    if (tPlano.bTodas) [[likely]] {
+        _mm_storeu_ps(vtfForcas, _mm256_castps256_ps128(vF));
+        _mm_store_ss(&vtfForcas[4], _mm256_extractf128_ps(vF, 1));
+    } else {
+        alignas(32) float vtf[8];
+        _mm256_store_ps(vtf, vF);
+        for (int k = 0; k < 5; ++k) {
+            if (vtf[k] != -std::numeric_limits<float>::infinity()) vtfForcas[k] = vtf[k];
+        }
+        vF = _mm256_and_ps(
+            vF, _mm256_cmp_ps(vF, _mm256_set1_ps(-std::numeric_limits<float>::infinity()),
+                              _CMP_NEQ_UQ));
+    }
+    const __m128 vF4 = _mm256_extractf128_ps(vF, 1);
+
+    // [F0 f0 F1 f1 ...] pairs: numerator in lane 0, total in lane 1, summed in output order.
+    const __m256d vdF = _mm256_cvtps_pd(_mm256_castps256_ps128(vF));
+    const __m256d vdPr =
+        _mm256_mul_pd(vdF, _mm256_setr_pd(kvtfForca[0], kvtfForca[1], kvtfForca[2], kvtfForca[3]));
+    const __m256d vd02 = _mm256_unpacklo_pd(vdPr, vdF);  // F0 f0 | F2 f2
+    const __m256d vd13 = _mm256_unpackhi_pd(vdPr, vdF);  // F1 f1 | F3 f3
+    __m128d vdS = _mm_add_pd(_mm256_castpd256_pd128(vd02), _mm256_castpd256_pd128(vd13));
+    vdS = _mm_add_pd(vdS, _mm256_extractf128_pd(vd02, 1));
+    vdS = _mm_add_pd(vdS, _mm256_extractf128_pd(vd13, 1));
+    const __m128d vd4 = _mm_movedup_pd(_mm_cvtss_sd(_mm_setzero_pd(), vF4));
+    vdS = _mm_add_pd(vdS, _mm_mul_pd(vd4, _mm_setr_pd(kvtfForca[4], 1.0)));
+    // As ForcaRapida: the numerator truncated (ROUNDPD toward zero: the same whole number as the
+    // 16-bit truncation in this range, a zero's sign aside, which the quotient's truncation drops),
+    // then the quotient, with no range test.
+    const __m128d vNum = _mm_round_pd(vdS, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    return static_cast<int16_t>(_mm_cvttsd_si32(_mm_div_sd(vNum, _mm_unpackhi_pd(vdS, vdS))));
+}
+
+#endif  // SFUZZY_AVX2
+
 #endif  // SFUZZY_RAPIDO
 
 }  // namespace
@@ -374,7 +493,12 @@ float SF_PosPneuPG(int16_t iPos) {
 
 int16_t SF_Proc(float fAcel, int16_t iPosY) {
 #if defined(SFUZZY_RAPIDO)
-    if (!std::isnan(fAcel) && (PlanoAtual() || FazPlano())) return ProcRapido(fAcel, iPosY);
+    if (!std::isnan(fAcel) && (PlanoAtual() || FazPlano())) {
+#if defined(SFUZZY_AVX2)
+        if (tPlano.bAvx2) return ProcRapidoAvx2(fAcel, iPosY);
+#endif
+        return ProcRapido(fAcel, iPosY);
+    }
 #endif
     return ProcLeitura(fAcel, iPosY);
 }
