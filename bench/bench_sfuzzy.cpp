@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,11 @@ BENCHMARK(BM_Fuzzylite);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program's rule commands write the table; written here too, it cannot be taken for a
+    // constant by the whole-program optimiser, which this binary alone would allow.
+    int16_t vtiCopia[5][5];
+    std::memcpy(vtiCopia, vtiRegras, sizeof vtiCopia);
+    std::memcpy(vtiRegras, vtiCopia, sizeof vtiCopia);
     if (!Confere()) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

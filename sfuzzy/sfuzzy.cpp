@@ -7,12 +7,16 @@
 // acceleration degrees at once without branching on the input and keeps the output degrees in
 // registers. It runs only when the table is valid and the acceleration is not NaN, the two cases
 // where ProcLeitura does something more than compute (print) or where its comparisons decide
-// what a NaN turns into.
+// what a NaN turns into. On a processor with AVX2, ProcRapidoAvx2 runs in its place: the same
+// operations in wider registers (test_sfuzzy holds whichever copy the processor runs to
+// ProcLeitura, test_sfuzzy_sse2 the baseline copy).
 #include "sfuzzy/sfuzzy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "sfuzzy/numeros.h"
@@ -20,6 +24,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define SFUZZY_RAPIDO 1
+// A second copy of the fast path in AVX2, taken at run time where the processor has it.
+// SFUZZY_SEM_AVX2 leaves it out, so that the tests can hold the baseline copy too.
+#if defined(__x86_64__) && !defined(SFUZZY_SEM_AVX2)
+#include <immintrin.h>
+#define SFUZZY_AVX2 1
+#endif
 #endif
 
 thread_local int16_t vtiRegras[5][5] = {
@@ -134,19 +144,6 @@ constexpr GrausPos TabelaPos() {
 }
 constexpr GrausPos ktGrausPos = TabelaPos();
 
-// One test over the whole table; an entry outside 0..4 sends the inference down ProcLeitura.
-// The three loads cover entries 0..23 of the 25.
-bool RegrasValidas() {
-    const __m128i* pv = reinterpret_cast<const __m128i*>(&vtiRegras[0][0]);
-    const __m128i v4 = _mm_set1_epi16(4);
-    // Unsigned saturating k - 4 is nonzero exactly for k outside 0..4, negatives included.
-    const __m128i vFora = _mm_or_si128(_mm_or_si128(_mm_subs_epu16(_mm_loadu_si128(pv), v4),
-                                                    _mm_subs_epu16(_mm_loadu_si128(pv + 1), v4)),
-                                       _mm_subs_epu16(_mm_loadu_si128(pv + 2), v4));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(vFora, _mm_setzero_si128())) == 0xFFFF &&
-           static_cast<uint16_t>(vtiRegras[4][4]) <= 4;
-}
-
 // The five acceleration degrees at once, as max(0, min(rising side, falling side)), a shoulder
 // taking 1 for its missing side. NP, Z, PP and NG come back in the lanes of vA, PG in the first
 // lane of vA4. This gives the bits of the single functions, not only their values:
@@ -156,18 +153,22 @@ bool RegrasValidas() {
 //   foot lies 6 or more from 0, so an input past a foot is at least a float step of 6 beyond it.
 // - Sign of zero: MINPS(x, y) is x < y ? x : y and keeps the falling side's -0.0 at its foot;
 //   MAXPS(0, m) is 0 > m ? 0 : m and keeps it against the clamp.
-// - Each quotient is the double division the set's own function does, not a product with the
-//   reciprocal: x / 14.0 and x * (1 / 14.0) are different doubles for some x. (Rounded to float
-//   they agreed for every float input from -100 to 100 when that was checked, but the path does
-//   not lean on it.) A falling side -(a - c) / d is taken as -((a - c) / d), the same bits since
-//   rounding is symmetric.
+// - Each quotient (a + c) / d is taken as the double product (a + c) * (1 / d), a third of the
+//   division's latency. As doubles the two differ for some inputs, but rounded to float they agree
+//   for every one of the 2^32 float inputs, in all six lanes: bench/confere_sfuzzy checks the
+//   five degrees against the single functions over all of them (run it after touching this
+//   function); the MatchesReading tests hold the same on every breakpoint and its neighbours. A
+//   falling side -(a - c) / d is taken as -((a - c) / d), the same bits since rounding is
+//   symmetric.
 // - NaN would come out differently from the single functions; SF_Proc never passes one here.
 inline void GrausAcel(float fAcel, __m128& vA, __m128& vA4) {
     const __m128d vdA = _mm_set1_pd(fAcel);
     // _mm_set_pd takes the high lane first.
-    const __m128d vd01 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-14.0, 14.0)), _mm_set1_pd(14.0));
-    const __m128d vd23 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-6.0, 28.0)), _mm_set1_pd(17.0));
-    const __m128d vd45 = _mm_div_pd(_mm_add_pd(vdA, _mm_set_pd(-28.0, 6.0)), _mm_set1_pd(17.0));
+    const __m128d v14 = _mm_set1_pd(1.0 / 14.0);
+    const __m128d v17 = _mm_set1_pd(1.0 / 17.0);
+    const __m128d vd01 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-14.0, 14.0)), v14);
+    const __m128d vd23 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-6.0, 28.0)), v17);
+    const __m128d vd45 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-28.0, 6.0)), v17);
     // q0 = (a+14)/14, q1 = (a-14)/14, q2 = (a+28)/17, q3 = (a-6)/17, q4 = (a+6)/17, q5 = (a-28)/17,
     // each rounded once to float.
     const __m128 v01 = _mm_cvtpd_ps(vd01);
@@ -187,11 +188,107 @@ inline void GrausAcel(float fAcel, __m128& vA, __m128& vA4) {
     vA4 = _mm_max_ss(vZero, _mm_min_ss(vQ1, vUm));
 }
 
-int16_t ProcRapido(float fAcel, int16_t iPosY) {
+// The table is written from outside (rule edits, rule loads, tests write vtiRegras directly),
+// so what the fast path derives from it is keyed by the table's contents, compared on every
+// call, and kept per thread, as the table itself may be.
+//
+// For each clamped position and each table row, per output set (lanes 0..4 of 8; lanes of sets
+// the row does not name hold -inf):
+// - vtfMax: the largest position degree among the row's rules naming the set;
+// - vtfUlt: the position degree of the row's last rule naming the set.
+// With them, the row's share of a set's maximum is max(min(fPertA, vtfMax), min(fPertA, vtfUlt)),
+// bit for bit the rule-by-rule fold of that row; see ProcRapido.
+struct LinhaPlano {
+    alignas(32) float vtfMax[8];
+    alignas(32) float vtfUlt[8];
+};
+struct Plano {
+    LinhaPlano vttLinha[kPosMax - kPosMin + 1][5];
+    int16_t vtiTabela[5][5];  // the table the plan was made from
+    bool bPronto;
+    bool bTodas;  // every output set is named by some rule
+    bool bAvx2;   // ProcRapidoAvx2 runs in place of ProcRapido
+};
+thread_local Plano tPlano;  // zero-initialised: no guard on access
+
+// Read as unsigned, a negative entry is above 4 too.
+bool RegrasValidas() {
+    for (const auto& vtiLinha : vtiRegras) {
+        for (int16_t k : vtiLinha) {
+            if (static_cast<uint16_t>(k) > 4) return false;
+        }
+    }
+    return true;
+}
+
+// Nonzero when the plan was made from the table as it stands: three 16-byte compares cover
+// entries 0..23 of the 25, the last one alone.
+bool PlanoAtual() {
+    const __m128i* pv = reinterpret_cast<const __m128i*>(&vtiRegras[0][0]);
+    const __m128i* pvP = reinterpret_cast<const __m128i*>(&tPlano.vtiTabela[0][0]);
+    const __m128i vIgual = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(pv), _mm_loadu_si128(pvP)),
+                      _mm_cmpeq_epi8(_mm_loadu_si128(pv + 1), _mm_loadu_si128(pvP + 1))),
+        _mm_cmpeq_epi8(_mm_loadu_si128(pv + 2), _mm_loadu_si128(pvP + 2)));
+    return _mm_movemask_epi8(vIgual) == 0xFFFF && vtiRegras[4][4] == tPlano.vtiTabela[4][4] &&
+           tPlano.bPronto;
+}
+
+// Called when the table differs from the plan's: 0 when it holds an entry outside 0..4 (the
+// rule-by-rule reading then runs, with its messages), 1 with a new plan.
+[[gnu::noinline]] bool FazPlano() {
+    if (!RegrasValidas()) return false;
+    constexpr float kfNenhuma = -std::numeric_limits<float>::infinity();
+    for (int ixP = 0; ixP <= kPosMax - kPosMin; ++ixP) {
+        const float* pfP = ktGrausPos.vtf[ixP];
+        for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+            LinhaPlano& t = tPlano.vttLinha[ixP][ixAcel];
+            std::fill(std::begin(t.vtfMax), std::end(t.vtfMax), kfNenhuma);
+            std::fill(std::begin(t.vtfUlt), std::end(t.vtfUlt), kfNenhuma);
+            for (int ixPos = 0; ixPos < 5; ++ixPos) {
+                const int k = vtiRegras[ixAcel][ixPos];
+                t.vtfMax[k] =
+                    std::max(t.vtfMax[k], pfP[ixPos]);  // a value; its zero's sign is unused
+                t.vtfUlt[k] = pfP[ixPos];
+            }
+        }
+    }
+    bool vtbNomeada[5] = {false, false, false, false, false};
+    for (const auto& vtiLinha : vtiRegras) {
+        for (int16_t k : vtiLinha) vtbNomeada[k] = true;
+    }
+    tPlano.bTodas =
+        std::all_of(std::begin(vtbNomeada), std::end(vtbNomeada), [](bool b) { return b; });
+#if defined(SFUZZY_AVX2)
+    tPlano.bAvx2 = __builtin_cpu_supports("avx2");
+#else
+    tPlano.bAvx2 = false;
+#endif
+    std::memcpy(tPlano.vtiTabela, vtiRegras, sizeof vtiRegras);
+    tPlano.bPronto = true;
+    return true;
+}
+
+// SF_Forca as the fast path needs it: the same double sums in the same order, for degrees between
+// 0 and 1. The numerator then lies between -4000 and 18000 and the force between -4000 and
+// 12000, so the truncations need no range test, and they stay in the vector unit (CVTTPD2DQ,
+// CVTDQ2PD) instead of going through the integer registers. The total is above 0: each input has
+// a set above 0 and every rule of a valid table names an output set.
+inline int16_t ForcaRapida(float fInfBMe, float fInfMe, float fInfI, float fInfMa, float fInfBMa) {
+    const double dNum =
+        static_cast<double>(kvtfForca[0]) * fInfBMe + static_cast<double>(kvtfForca[1]) * fInfMe +
+        static_cast<double>(kvtfForca[2]) * fInfI + static_cast<double>(kvtfForca[3]) * fInfMa +
+        static_cast<double>(kvtfForca[4]) * fInfBMa;
+    const double dSoma = static_cast<double>(fInfBMe) + fInfMe + fInfI + fInfMa + fInfBMa;
+    const __m128d vNum = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_set_sd(dNum)));  // truncated
+    return static_cast<int16_t>(_mm_cvttsd_si32(_mm_div_sd(vNum, _mm_set_sd(dSoma))));
+}
+
+[[gnu::always_inline]] inline int16_t ProcRapido(float fAcel, int16_t iPosY) {
     __m128 vA, vA4;
     GrausAcel(fAcel, vA, vA4);
-    const float* pfP =
-        ktGrausPos.vtf[std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin];
+    const int ixP = std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin;
+    const float* pfP = ktGrausPos.vtf[ixP];
     const __m128 vP = _mm_load_ps(pfP);  // NG NP Z PP
     const __m128 vP4 = _mm_load_ss(pfP + 4);
     // fPertA of each row, broadcast; the lanes of vA are NP, Z, PP, NG.
@@ -201,63 +298,149 @@ int16_t ProcRapido(float fAcel, int16_t iPosY) {
         _mm_shuffle_ps(vA, vA, _MM_SHUFFLE(2, 2, 2, 2)), _mm_shuffle_ps(vA4, vA4, 0)};
 
     // Rule strengths. MINPS(a, p) is a < p ? a : p, which keeps the position degree on equality
-    // as the rule-by-rule reading does. A local copy on aligned rows feeds the scalar loop below.
-    alignas(16) float vtfS[5][8];
+    // as the rule-by-rule reading does.
     for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
-        const __m128 vS = _mm_min_ps(vtvA[ixAcel], vP);
-        const __m128 vS4 = _mm_min_ss(vtvA[ixAcel], vP4);
-        _mm_storeu_ps(&vtfPerts[ixAcel][0], vS);
-        _mm_store_ss(&vtfPerts[ixAcel][4], vS4);
-        _mm_store_ps(vtfS[ixAcel], vS);
-        _mm_store_ss(&vtfS[ixAcel][4], vS4);
+        _mm_storeu_ps(&vtfPerts[ixAcel][0], _mm_min_ps(vtvA[ixAcel], vP));
+        _mm_store_ss(&vtfPerts[ixAcel][4], _mm_min_ss(vtvA[ixAcel], vP4));
     }
 
-    // Output degrees, rule by rule in order. std::max(s, m) is s < m ? m : s, the reading's
-    // maximum that takes the new strength on equality (the last zero of a set gives its sign).
-    // Starting at -inf, the first strength replaces it as the reading's +0 would; a set that no
-    // rule names stays at -inf. The switch keeps the five in registers, and with a fixed table
-    // its branches are predicted.
-    constexpr float kfNenhuma = -std::numeric_limits<float>::infinity();
-    float fPMMe = kfNenhuma, fPMe = kfNenhuma, fPI = kfNenhuma, fPMa = kfNenhuma, fPMMa = kfNenhuma;
+    // Output degrees. The reading's maximum, acc <= s ? s : acc, is MAXPS(acc, s) (x > y ? x : y),
+    // and a fold of MAXPS over a sequence gives its last element equal to the largest value: the
+    // value, and on a tie of zeros the sign of the last. That holds for any grouping that keeps
+    // the order, so rows may be folded first and then combined in row order.
+    // Within a row, min(a, p) over the rules of a set: its largest value is min(a, pmax), and
+    // when that is a zero every strength of the set in the row is a zero, the last being
+    // min(a, plast). MAXPS(min(a, pmax), min(a, plast)) is the first when it is larger and the
+    // second otherwise, so it is the row's fold bit for bit. Sets a row does not name give -inf,
+    // which every strength replaces. Held to the reading by the MatchesReading tests, with
+    // tables that name each set in a single row or column so that zeros decide.
+    const LinhaPlano* ptL = tPlano.vttLinha[ixP];
+    __m128 vtvR[5], vtvR4[5];
     for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
-        for (int ixPos = 0; ixPos < 5; ++ixPos) {
-            const float fP = vtfS[ixAcel][ixPos];
-            switch (vtiRegras[ixAcel][ixPos]) {
-                case 0:
-                    fPMMe = std::max(fP, fPMMe);
-                    break;
-                case 1:
-                    fPMe = std::max(fP, fPMe);
-                    break;
-                case 2:
-                    fPI = std::max(fP, fPI);
-                    break;
-                case 3:
-                    fPMa = std::max(fP, fPMa);
-                    break;
-                default:  // 4: RegrasValidas let nothing else through
-                    fPMMa = std::max(fP, fPMMa);
-                    break;
-            }
-        }
+        const LinhaPlano& t = ptL[ixAcel];
+        const __m128 vAi = vtvA[ixAcel];
+        vtvR[ixAcel] = _mm_max_ps(_mm_min_ps(vAi, _mm_load_ps(t.vtfMax)),
+                                  _mm_min_ps(vAi, _mm_load_ps(t.vtfUlt)));
+        vtvR4[ixAcel] = _mm_max_ss(_mm_min_ss(vAi, _mm_load_ss(&t.vtfMax[4])),
+                                   _mm_min_ss(vAi, _mm_load_ss(&t.vtfUlt[4])));
     }
-    // A set no rule names keeps its old output degree and enters the mean with 0. Done on the
-    // five at once (NG..MA in a vector, MMA alone), to spare ten branches.
-    const __m128 vNenhuma = _mm_set1_ps(kfNenhuma);
-    const __m128 vAc = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(fPMMe), _mm_set_ss(fPMe)),
-                                     _mm_unpacklo_ps(_mm_set_ss(fPI), _mm_set_ss(fPMa)));
-    const __m128 vAc4 = _mm_set_ss(fPMMa);
+    // MAXPS(x, y) keeps y on a tie: the later rows stay on the right.
+    const __m128 vAc =
+        _mm_max_ps(_mm_max_ps(_mm_max_ps(vtvR[0], vtvR[1]), _mm_max_ps(vtvR[2], vtvR[3])), vtvR[4]);
+    const __m128 vAc4 = _mm_max_ss(
+        _mm_max_ss(_mm_max_ss(vtvR4[0], vtvR4[1]), _mm_max_ss(vtvR4[2], vtvR4[3])), vtvR4[4]);
+
+    // A set no rule names (still -inf) keeps its old output degree and enters the mean with 0.
+    const __m128 vNenhuma = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     const __m128 vNomeada = _mm_cmpneq_ps(vAc, vNenhuma);
     const __m128 vNomeada4 = _mm_cmpneq_ss(vAc4, vNenhuma);
     _mm_storeu_ps(vtfForcas, _mm_or_ps(_mm_and_ps(vNomeada, vAc),
                                        _mm_andnot_ps(vNomeada, _mm_loadu_ps(vtfForcas))));
     _mm_store_ss(&vtfForcas[4], _mm_or_ps(_mm_and_ps(vNomeada4, vAc4),
                                           _mm_andnot_ps(vNomeada4, _mm_load_ss(&vtfForcas[4]))));
-    alignas(16) float vtfAc[8];
+    alignas(16) float vtfAc[4];
     _mm_store_ps(vtfAc, _mm_and_ps(vNomeada, vAc));
-    _mm_store_ss(&vtfAc[4], _mm_and_ps(vNomeada4, vAc4));
-    return SF_Forca(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3], vtfAc[4]);
+    return ForcaRapida(vtfAc[0], vtfAc[1], vtfAc[2], vtfAc[3],
+                       _mm_cvtss_f32(_mm_and_ps(vNomeada4, vAc4)));
 }
+
+#if defined(SFUZZY_AVX2)
+
+// ProcRapido in AVX2, the same operations on the same values in wider registers, so the same bits
+// (the MatchesReading tests run on this copy where the processor has AVX2, and on ProcRapido in
+// test_sfuzzy_sse2, built without this copy). What differs is only how lanes are laid out:
+// - The six quotients come from two 4-wide double products, [q0 q2 q0 q4] for the rising sides
+//   and [q0 q3 q1 q5] for the falling ones, and the five degrees sit in lanes 0..4 of one
+//   register in set order (NG NP Z PP PG); each lane is max(0, min(rising, falling)) as in
+//   GrausAcel, a shoulder's missing side being 1.
+// - A row's strengths are min(fPertA, position degrees) on eight lanes, stored over the row and
+//   the first three entries of the next, which the next row's store then writes; the last row
+//   is stored as four and one.
+// - Each row's share of the output degrees is max(min(a, vtfMax), min(a, vtfUlt)) on eight lanes
+//   (lanes of sets the row does not name hold -inf in the plan), folded across rows in row order
+//   as ProcRapido does.
+// - The defuzzification takes the products F_k * f_k four at a time, then sums numerator and
+//   total side by side in the two lanes of one register, in output order, each sum the same
+//   double addition as in SF_Forca.
+alignas(32) constexpr int32_t kvtiLinhaAvx2[5][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {2, 2, 2, 2, 2, 2, 2, 2},
+    {3, 3, 3, 3, 3, 3, 3, 3},
+    {4, 4, 4, 4, 4, 4, 4, 4}};  // lane i everywhere, for VPERMPS
+[[gnu::target("avx2"), gnu::noinline]] int16_t ProcRapidoAvx2(float fAcel, int16_t iPosY) {
+    const __m256d vdA = _mm256_set1_pd(fAcel);
+    const __m256d vdR = _mm256_setr_pd(1.0 / 14.0, 1.0 / 17.0, 1.0 / 14.0, 1.0 / 17.0);
+    const __m128 vQSobe = _mm256_cvtpd_ps(
+        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(14.0, 28.0, 14.0, 6.0)), vdR));
+    const __m128 vQDesce = _mm256_cvtpd_ps(
+        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(14.0, -6.0, -14.0, -28.0)), vdR));
+    const __m128 vUm = _mm_set1_ps(1.0f);
+    // Rising sides 1 q2 q0 q4 | q1, falling sides -q0 -q3 -q1 -q5 | 1.
+    const __m256 vSobe = _mm256_set_m128(_mm_shuffle_ps(vQDesce, vQDesce, _MM_SHUFFLE(2, 2, 2, 2)),
+                                         _mm_blend_ps(vQSobe, vUm, 1));
+    const __m256 vDesce = _mm256_set_m128(vUm, _mm_xor_ps(vQDesce, _mm_set1_ps(-0.0f)));
+    const __m256 vA = _mm256_max_ps(_mm256_setzero_ps(), _mm256_min_ps(vSobe, vDesce));
+
+    const int ixP = std::clamp(static_cast<int>(iPosY), kPosMin, kPosMax) - kPosMin;
+    const __m256 vP = _mm256_load_ps(ktGrausPos.vtf[ixP]);
+    const LinhaPlano* ptL = tPlano.vttLinha[ixP];
+    float* pfPerts = &vtfPerts[0][0];
+    __m256 vtvR[5];
+    for (int ixAcel = 0; ixAcel < 5; ++ixAcel) {
+        const __m256 vAi = _mm256_permutevar8x32_ps(
+            vA, _mm256_load_si256(reinterpret_cast<const __m256i*>(kvtiLinhaAvx2[ixAcel])));
+        const __m256 vS = _mm256_min_ps(vAi, vP);
+        if (ixAcel < 4) {
+            _mm256_storeu_ps(pfPerts + 5 * ixAcel, vS);
+        } else {
+            _mm_storeu_ps(pfPerts + 20, _mm256_castps256_ps128(vS));
+            _mm_store_ss(pfPerts + 24, _mm256_extractf128_ps(vS, 1));
+        }
+        const LinhaPlano& t = ptL[ixAcel];
+        vtvR[ixAcel] = _mm256_max_ps(_mm256_min_ps(vAi, _mm256_load_ps(t.vtfMax)),
+                                     _mm256_min_ps(vAi, _mm256_load_ps(t.vtfUlt)));
+    }
+    // MAXPS keeps the later row on a tie.
+    __m256 vF = _mm256_max_ps(
+        _mm256_max_ps(_mm256_max_ps(vtvR[0], vtvR[1]), _mm256_max_ps(vtvR[2], vtvR[3])), vtvR[4]);
+
+    // With every set named, lanes 0..4 hold the five output degrees. Otherwise a set no rule
+    // names (still -inf) keeps its old output degree and enters the mean with 0.
+    if (tPlano.bTodas) [[likely]] {
+        _mm_storeu_ps(vtfForcas, _mm256_castps256_ps128(vF));
+        _mm_store_ss(&vtfForcas[4], _mm256_extractf128_ps(vF, 1));
+    } else {
+        alignas(32) float vtf[8];
+        _mm256_store_ps(vtf, vF);
+        for (int k = 0; k < 5; ++k) {
+            if (vtf[k] != -std::numeric_limits<float>::infinity()) vtfForcas[k] = vtf[k];
+        }
+        vF = _mm256_and_ps(
+            vF, _mm256_cmp_ps(vF, _mm256_set1_ps(-std::numeric_limits<float>::infinity()),
+                              _CMP_NEQ_UQ));
+    }
+    const __m128 vF4 = _mm256_extractf128_ps(vF, 1);
+
+    // [F0 f0 F1 f1 ...] pairs: numerator in lane 0, total in lane 1, summed in output order.
+    const __m256d vdF = _mm256_cvtps_pd(_mm256_castps256_ps128(vF));
+    const __m256d vdPr =
+        _mm256_mul_pd(vdF, _mm256_setr_pd(kvtfForca[0], kvtfForca[1], kvtfForca[2], kvtfForca[3]));
+    const __m256d vd02 = _mm256_unpacklo_pd(vdPr, vdF);  // F0 f0 | F2 f2
+    const __m256d vd13 = _mm256_unpackhi_pd(vdPr, vdF);  // F1 f1 | F3 f3
+    __m128d vdS = _mm_add_pd(_mm256_castpd256_pd128(vd02), _mm256_castpd256_pd128(vd13));
+    vdS = _mm_add_pd(vdS, _mm256_extractf128_pd(vd02, 1));
+    vdS = _mm_add_pd(vdS, _mm256_extractf128_pd(vd13, 1));
+    const __m128d vd4 = _mm_movedup_pd(_mm_cvtss_sd(_mm_setzero_pd(), vF4));
+    vdS = _mm_add_pd(vdS, _mm_mul_pd(vd4, _mm_setr_pd(kvtfForca[4], 1.0)));
+    // As ForcaRapida: the numerator truncated (ROUNDPD toward zero: the same whole number as the
+    // 16-bit truncation in this range, a zero's sign aside, which the quotient's truncation drops),
+    // then the quotient, with no range test.
+    const __m128d vNum = _mm_round_pd(vdS, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    return static_cast<int16_t>(_mm_cvttsd_si32(_mm_div_sd(vNum, _mm_unpackhi_pd(vdS, vdS))));
+}
+
+#endif  // SFUZZY_AVX2
 
 #endif  // SFUZZY_RAPIDO
 
@@ -310,7 +493,12 @@ float SF_PosPneuPG(int16_t iPos) {
 
 int16_t SF_Proc(float fAcel, int16_t iPosY) {
 #if defined(SFUZZY_RAPIDO)
-    if (!std::isnan(fAcel) && RegrasValidas()) return ProcRapido(fAcel, iPosY);
+    if (!std::isnan(fAcel) && (PlanoAtual() || FazPlano())) {
+#if defined(SFUZZY_AVX2)
+        if (tPlano.bAvx2) return ProcRapidoAvx2(fAcel, iPosY);
+#endif
+        return ProcRapido(fAcel, iPosY);
+    }
 #endif
     return ProcLeitura(fAcel, iPosY);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sfuzzy/sfuzzy.h"
@@ -526,6 +527,81 @@ TEST_F(SFuzzy, MatchesReadingWithOtherTables) {
         vtfForcas[4] = 1.0f;
         ComparaTudo();
     }
+}
+
+// Tables where each output set is named in one row only, or in one column only: the degree of a
+// set is then often a zero, and which zero (its sign) depends on the last rule naming it.
+TEST_F(SFuzzy, MatchesReadingWhenZerosDecide) {
+    for (int iForma = 0; iForma < 4; ++iForma) {
+        SCOPED_TRACE("layout " + std::to_string(iForma));
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const int v[4] = {i, j, 4 - i, (i + 2 * j) % 5};
+                vtiRegras[i][j] = static_cast<int16_t>(v[iForma]);
+            }
+        }
+        ComparaTudo();
+    }
+    // Sparse tables: one set fills the table and each other set has one to three cells, so a set
+    // is often named in two or three rows whose strengths are all zeros.
+    Sorteio sorteio;
+    for (int iTabela = 0; iTabela < 16; ++iTabela) {
+        SCOPED_TRACE("sparse table " + std::to_string(iTabela));
+        const int16_t kFundo = static_cast<int16_t>(sorteio() % 5);
+        for (auto& vtiLinha : vtiRegras) {
+            for (int16_t& k : vtiLinha) k = kFundo;
+        }
+        for (int k = 0; k < 5; ++k) {
+            if (k == kFundo) continue;
+            for (uint32_t n = 1 + sorteio() % 3; n > 0; --n) {
+                const uint32_t u = sorteio() % 25;
+                vtiRegras[u / 5][u % 5] = static_cast<int16_t>(k);
+            }
+        }
+        ComparaTudo();
+    }
+}
+
+// The fast path keeps what it derives from the table per table contents, so every change of an
+// entry, written straight into the table as rule edits and loads do, counts from the next call.
+// At the peaks of its two sets a rule has strength 1, which goes to the set its entry names.
+TEST_F(SFuzzy, EveryTableChangeCountsAtOnce) {
+    const float vtfPicoA[5] = {-40.0f, -11.0f, 0.0f, 11.0f, 40.0f};
+    const int16_t vtiPicoP[5] = {-38, -19, 0, 19, 38};
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const int16_t kAntes = vtiRegras[i][j];
+            for (int iK : {0, 1, 2, 3, 4, 7, -1, static_cast<int>(kAntes)}) {
+                const int16_t k = static_cast<int16_t>(iK);
+                SCOPED_TRACE("entry [" + std::to_string(i) + "][" + std::to_string(j) +
+                             "] = " + std::to_string(k));
+                vtiRegras[i][j] = k;
+                EXPECT_TRUE(Igual(vtfPicoA[i], vtiPicoP[j]));
+                EXPECT_TRUE(Igual(vtfPicoA[i] + 2.5f, static_cast<int16_t>(vtiPicoP[j] - 3)));
+                if (k >= 0 && k <= 4) {
+                    SF_Proc(vtfPicoA[i], vtiPicoP[j]);
+                    EXPECT_EQ(vtfForcas[k], 1.0f);  // the rule's strength, 1, went to its new set
+                }
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// The table may become one per thread; what the fast path keeps is per thread too, and a
+// thread's first inference must not lean on another thread's.
+TEST_F(SFuzzy, MatchesReadingOnAnotherThread) {
+    SF_Proc(0.0f, 10);
+    bool bIgual = true;
+    std::thread t([&bIgual] {
+        for (float fAcel : {-30.0f, -14.0f, -0.0f, 6.0f, 14.0f, 27.5f}) {
+            for (int p = -45; p <= 45; ++p)
+                bIgual = bIgual && Igual(fAcel, static_cast<int16_t>(p));
+        }
+    });
+    t.join();
+    EXPECT_TRUE(bIgual);
 }
 
 // With invalid entries the reading's own path runs; it must still agree, message aside.

@@ -27,18 +27,21 @@ APP=$!
 espera_janela
 
 # check "what" x0 y0 x1 y1 RRGGBB ...: every listed window region all of one colour, polled
-# until the frames show it (<= 5 s). The 640 x 480 screen shows at twice its size here.
+# until the frames show it (<= 5 s), in a window of GW x GH. The 640 x 480 screen shows at twice
+# its size in the window the program opens here.
+GW=1280; GH=960
 check() {
   what=$1; shift
   i=0
   until import -window "$WIN" -depth 8 ppm:"$T/shot.ppm" 2>/dev/null &&
-    python3 - "$T/shot.ppm" "$@" <<'PY'
+    python3 - "$T/shot.ppm" "$GW" "$GH" "$@" <<'PY'
 import sys
 d = open(sys.argv[1], 'rb').read()
 magic, w, h, maxv, px = d.split(maxsplit=4)
 w, h = int(w), int(h)
-assert magic == b'P6' and (w, h) == (1280, 960), (magic, w, h)
-a = sys.argv[2:]
+if magic != b'P6' or (w, h) != (int(sys.argv[2]), int(sys.argv[3])):
+    sys.exit(1)
+a = sys.argv[4:]
 for k in range(0, len(a), 5):
     x0, y0, x1, y1 = map(int, a[k:k + 4]); rgb = bytes.fromhex(a[k + 4])
     for y in range(y0, y1 + 1):
@@ -56,6 +59,21 @@ PY
 # (window rows 344-345), the ground line on row 300 left of the wheel.
 check "first frame" 1100 0 1279 63 000000  1100 70 1279 390 FFFFFF  1100 620 1279 959 000000 \
   100 344 500 345 AA0000  100 600 500 601 000000  100 346 500 398 FFFFFF
+
+# A window made smaller than the screen (no window manager here enforces the minimum size)
+# shows the screen at scale 1 from its top left corner, cut at the window's edges: the strip
+# chart's line on row 172, white above it, black text rows at the top. A window a little larger
+# than the screen shows it at scale 1, centred. Growing it back restores the scale of 2. Each
+# picture is painted whole, so no pixel of the one before stays.
+GW=400; GH=300; xdotool windowsize "$WIN" $GW $GH
+check "window of 400 x 300" 0 0 399 31 000000  10 35 399 165 FFFFFF  50 172 250 172 AA0000 \
+  50 173 250 199 FFFFFF
+GW=700; GH=500; xdotool windowsize "$WIN" $GW $GH
+check "window of 700 x 500" 0 0 29 499 000000  670 0 699 499 000000  30 0 669 41 000000 \
+  80 182 280 182 AA0000  40 45 669 175 FFFFFF  30 490 669 499 000000
+GW=1280; GH=960; xdotool windowsize "$WIN" $GW $GH
+check "window back at 1280 x 960" 1100 0 1279 63 000000  1100 70 1279 390 FFFFFF \
+  1100 620 1279 959 000000  100 344 500 345 AA0000  100 600 500 601 000000
 
 # Run, two speed keys, the conventional suspension, a rule typed at its prompt, the rule table.
 xdotool type --delay 60 -- 'p+*t'

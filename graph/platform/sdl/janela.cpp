@@ -4,12 +4,14 @@
 // refused unless SDL_VIDEODRIVER asks for one), or deliver keys that have neither a character
 // nor a PC scan code (a modifier alone, F13 and up, media keys): they give nothing. Typed text
 // outside ASCII is dropped (the font's upper half is not Latin-1, so it would echo wrong). Nothing
-// spins: every wait blocks on SDL's event queue.
+// spins: every wait blocks on SDL's event queue, and a paused run sleeps until an event comes.
 #include "graph/platform/sdl/janela.h"
 
 #include <SDL.h>
+#include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,22 +31,25 @@ constexpr int kErroJanela = -3;
 
 SDL_Window* pJanela = nullptr;
 // Two ways to show the screen. By default our own whole-factor nearest-neighbour blit into the
-// window's surface, of the tiles that changed since the last present: a frame then costs a few
-// thousand pixels instead of a full-window copy, which matters where the display has no GPU
-// (a GL renderer on software rasterisation costs a third of a core at 18 frames a second).
-// SDL's renderer with a streaming texture serves instead when the user asks for it through
+// window's surface, of the runs of 16-row bands that changed since the last present: a frame
+// then costs a few thousand pixels instead of a full-window copy, which matters where the display
+// has no GPU (a GL renderer on software rasterisation costs a third of a core at 18 frames a
+// second). SDL's renderer with a streaming texture serves instead when the user asks for it through
 // SDL_RENDER_SCALE_QUALITY or SDL_RENDER_DRIVER, or when the window has no usable surface.
 SDL_Surface* pSuperficie = nullptr;
 SDL_Renderer* pRender = nullptr;
 SDL_Texture* pTextura = nullptr;
 uint32_t vtuCores[16];
-uint8_t vtuMostrada[kAltura][kLargura];  // the screen as last presented on the surface
-bool bSuperficieNova = true;             // the surface must be painted whole
+// The screen as last presented on the surface, column by column as the core keeps it (so a
+// frame is compared and uploaded without turning the whole screen around first).
+uint8_t vtuMostrada[kLargura][kAltura];
+bool bSuperficieNova = true;  // the surface must be painted whole
 bool bFechada = false;
 bool bLinhaCancelada = false;  // Escape at a prompt: the line being typed is dropped
 bool bRepintar = false;
 bool bRecarregar = false;  // the texture lost its contents (renderer reset)
 bool bTelaCheia = false;
+bool bLeituraLivre = false;  // the next clock reading must not wait (see EsperaPausa)
 
 std::chrono::steady_clock::time_point tInicio;
 int32_t lT0 = 0;
@@ -101,17 +106,68 @@ bool PegaSuperficie() {
     return true;
 }
 
-// Screen rectangle (x, y, w, h) scaled by iEscala into the surface at (iDx, iDy).
-void Amplia(int x, int y, int w, int h, int iEscala, int iDx, int iDy) {
-    const uint8_t* pTela = PLT_Tela();
+// Where the screen goes on a surface of iLargura x iAltura: the largest whole scale that fits
+// (1 when even that does not), centred; a surface smaller than the screen shows its top left
+// part, cut at the surface's edges. iVisX x iVisY is the part of the screen shown.
+struct Encaixe {
+    int iEscala, iDx, iDy, iVisX, iVisY;
+};
+Encaixe EncaixeEm(int iLargura, int iAltura) {
+    Encaixe t;
+    t.iEscala = std::max(1, std::min(iLargura / kLargura, iAltura / kAltura));
+    t.iDx = std::max(0, (iLargura - kLargura * t.iEscala) / 2);
+    t.iDy = std::max(0, (iAltura - kAltura * t.iEscala) / 2);
+    t.iVisX = std::min(kLargura, std::max(0, iLargura - t.iDx) / t.iEscala);
+    t.iVisY = std::min(kAltura, std::max(0, iAltura - t.iDy) / t.iEscala);
+    return t;
+}
+
+constexpr int kTileY = 16;  // rows of a band
+constexpr int kBandas = kAltura / kTileY;
+constexpr int kJunta = 16;  // changed runs of a band nearer than this are uploaded as one
+
+// Screen pixels x .. x + w - 1 of one row into a surface row, each iEscala wide (kEscala when
+// not 0).
+template <int kEscala>
+void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint32_t* pLinha) {
+    const int iE = kEscala != 0 ? kEscala : iEscala;
+    for (int xx = x; xx < x + w; ++xx) {
+        const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
+        for (int k = 0; k < iE; ++k) pLinha[xx * iE + k] = uCor;
+    }
+}
+
+// Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown.
+// The band is turned row by row first, a few hundred bytes that stay in the cache, so that the
+// surface is then written a row at a time.
+void Amplia(int x, int y, int w, int h, const Encaixe& t) {
+    static uint8_t vtuBloco[kTileY][kLargura];
+    const uint8_t* pColunas = PLT_TelaColunas();
+    for (int xx = x; xx < x + w; ++xx) {
+        const uint8_t* pColuna = pColunas + xx * kAltura + y;
+        for (int yy = 0; yy < h; ++yy) vtuBloco[yy][xx] = pColuna[yy];
+        std::memcpy(&vtuMostrada[xx][y], pColuna, h);
+    }
     auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
-    for (int yy = y; yy < y + h; ++yy) {
-        const uint8_t* pOrigem = pTela + yy * kLargura;
+    const int iEscala = t.iEscala;
+    for (int yy = 0; yy < h; ++yy) {
         auto* pLinha =
-            reinterpret_cast<uint32_t*>(pBase + (iDy + yy * iEscala) * pSuperficie->pitch) + iDx;
-        for (int xx = x; xx < x + w; ++xx) {
-            const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
-            for (int k = 0; k < iEscala; ++k) pLinha[xx * iEscala + k] = uCor;
+            reinterpret_cast<uint32_t*>(pBase + (t.iDy + (y + yy) * iEscala) * pSuperficie->pitch) +
+            t.iDx;
+        const uint8_t* pOrigem = vtuBloco[yy];
+        switch (iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
+            case 1:
+                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha);
+                break;
+            case 2:
+                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha);
+                break;
+            case 3:
+                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha);
+                break;
+            default:
+                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha);
+                break;
         }
         for (int k = 1; k < iEscala; ++k) {
             std::copy_n(pLinha + x * iEscala, w * iEscala,
@@ -119,43 +175,84 @@ void Amplia(int x, int y, int w, int h, int iEscala, int iDx, int iDy) {
                                                     k * pSuperficie->pitch) +
                             x * iEscala);
         }
-        std::copy_n(pOrigem + x, w, &vtuMostrada[yy][x]);
     }
 }
 
+constexpr int kPalavras = kLargura / 64;
+
+// For each band of 16 rows, one bit a column, set when that column's 16 pixels of the band differ
+// from what the surface shows. Column by column, so both copies are read straight through; a
+// column that did not change costs its compares only.
+void BandasMudadas(const uint8_t* pColunas, uint64_t (&vtlMudou)[kBandas][kPalavras]) {
+    std::memset(vtlMudou, 0, sizeof vtlMudou);
+    for (int x = 0; x < kLargura; ++x) {
+        const auto* pvTela = reinterpret_cast<const __m128i*>(pColunas + x * kAltura);
+        const auto* pvMostrada = reinterpret_cast<const __m128i*>(vtuMostrada[x]);
+        __m128i vDif = _mm_setzero_si128();
+        for (int b = 0; b < kBandas; ++b) {
+            vDif = _mm_or_si128(
+                vDif, _mm_xor_si128(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b)));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(vDif, _mm_setzero_si128())) == 0xFFFF) continue;
+        const uint64_t lBit = uint64_t{1} << (x % 64);
+        for (int b = 0; b < kBandas; ++b) {
+            const __m128i vIgual =
+                _mm_cmpeq_epi8(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b));
+            if (_mm_movemask_epi8(vIgual) != 0xFFFF) vtlMudou[b][x / 64] |= lBit;
+        }
+    }
+}
+
+// The first column from x on whose bit is set (iFim when none is before it).
+int ProximaMudada(const uint64_t (&vtl)[kPalavras], int x, int iFim) {
+    while (x < iFim) {
+        const uint64_t l = vtl[x / 64] >> (x % 64);
+        if (l != 0) return std::min(iFim, x + std::countr_zero(l));
+        x = (x / 64 + 1) * 64;
+    }
+    return iFim;
+}
+
 void ApresentaSuperficie() {
-    constexpr int kTileX = 32, kTileY = 16;
-    const int iEscala = std::max(1, std::min(pSuperficie->w / kLargura, pSuperficie->h / kAltura));
-    const int iDx = std::max(0, (pSuperficie->w - kLargura * iEscala) / 2);
-    const int iDy = std::max(0, (pSuperficie->h - kAltura * iEscala) / 2);
-    if (pSuperficie->w < kLargura * iEscala || pSuperficie->h < kAltura * iEscala) return;
+    const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
     if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) return;
 
-    SDL_Rect vtRetangulos[(kAltura / kTileY) * (kLargura / kTileX)];
+    SDL_Rect vtRetangulos[kBandas * (kLargura / kJunta + 1)];
     int iRetangulos = 0;
-    const uint8_t* pTela = PLT_Tela();
+    const uint8_t* pColunas = PLT_TelaColunas();
     if (bSuperficieNova) {
+        // Also what a surface smaller than the screen shows: the part that fits, every time.
         SDL_FillRect(pSuperficie, nullptr, SDL_MapRGB(pSuperficie->format, 0, 0, 0));
-        Amplia(0, 0, kLargura, kAltura, iEscala, iDx, iDy);
+        for (int ty = 0; ty < t.iVisY; ty += kTileY) {
+            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t);
+        }
         vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, pSuperficie->w, pSuperficie->h};
     } else {
-        // Runs of changed tiles, one band of tile rows at a time.
-        for (int ty = 0; ty < kAltura; ty += kTileY) {
-            int iInicio = -1;
-            for (int tx = 0; tx <= kLargura; tx += kTileX) {
-                bool bMudou = false;
-                for (int y = ty; tx < kLargura && y < ty + kTileY && !bMudou; ++y) {
-                    bMudou =
-                        std::memcmp(pTela + y * kLargura + tx, &vtuMostrada[y][tx], kTileX) != 0;
+        // Runs of changed columns, one band at a time; runs less than kJunta columns apart
+        // go as one, to keep the rectangles few. A band cut by the surface's edge counts the
+        // rows past the edge too (they are never shown, so they may differ) and is drawn up to
+        // the edge.
+        static uint64_t vtlMudou[kBandas][kPalavras];
+        BandasMudadas(pColunas, vtlMudou);
+        for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
+            const int iAltBanda = std::min(kTileY, t.iVisY - ty);
+            int x = ProximaMudada(vtlMudou[b], 0, t.iVisX);
+            while (x < t.iVisX) {
+                // A run ends at the first kJunta unchanged columns after a changed one.
+                const int iInicio = x;
+                int iFim = x + 1;
+                for (;;) {
+                    const int iProx = ProximaMudada(vtlMudou[b], iFim, t.iVisX);
+                    if (iProx >= t.iVisX || iProx - iFim >= kJunta) {
+                        x = iProx;
+                        break;
+                    }
+                    iFim = iProx + 1;
                 }
-                if (bMudou && iInicio < 0) iInicio = tx;
-                if (!bMudou && iInicio >= 0) {
-                    Amplia(iInicio, ty, tx - iInicio, kTileY, iEscala, iDx, iDy);
-                    vtRetangulos[iRetangulos++] =
-                        SDL_Rect{iDx + iInicio * iEscala, iDy + ty * iEscala,
-                                 (tx - iInicio) * iEscala, kTileY * iEscala};
-                    iInicio = -1;
-                }
+                Amplia(iInicio, ty, iFim - iInicio, iAltBanda, t);
+                vtRetangulos[iRetangulos++] =
+                    SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + ty * t.iEscala,
+                             (iFim - iInicio) * t.iEscala, iAltBanda * t.iEscala};
             }
         }
     }
@@ -350,6 +447,7 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     bRepintar = true;
     bRecarregar = true;
     bTelaCheia = false;
+    bLeituraLivre = false;
     bLeu = false;
     // Without a display SDL would quietly pick an off-screen driver: ask for a real one by
     // name, unless the user named one.
@@ -384,8 +482,9 @@ int Abre(char* pvtcErro, size_t iTamErro) {
         SDL_StartTextInput();
         tInicio = std::chrono::steady_clock::now();
         lT0 = static_cast<int32_t>(std::time(nullptr));
+        // Nothing is shown yet: the run's first frame is drawn at once and presented whole by
+        // the first wait, so a blank screen would only delay it.
         bRepintar = false;
-        Apresenta();
         return 0;
     }
     pSuperficie = nullptr;
@@ -414,7 +513,6 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     SDL_StartTextInput();
     tInicio = std::chrono::steady_clock::now();
     lT0 = static_cast<int32_t>(std::time(nullptr));
-    Apresenta();
     return 0;
 }
 
@@ -441,7 +539,9 @@ int64_t LeTique() {
     Apresenta();
     int64_t lNs = NsDesdeInicio();
     int64_t n = TiqueEm(lNs);
-    if (bLeu && n <= lTiqueAnterior) {
+    const bool bLivre = bLeituraLivre;
+    bLeituraLivre = false;
+    if (bLeu && n <= lTiqueAnterior && !bLivre) {
         const int64_t lFalta = InicioDoTique(lTiqueAnterior + 1) - lNs;
         const int iMs = static_cast<int>(std::max<int64_t>(1, (lFalta + 999999) / 1000000));
         SDL_Event tEvento;
@@ -474,11 +574,27 @@ int EsperaTecla() {
     return bFechada ? -1 : 0;
 }
 
+// Called while the run is paused and no key waits: shows the screen and sleeps until SDL has
+// an event (a key, or the window exposed, resized or closed), with no timeout, so a paused run
+// wakes only when something happens. The run reads the clock next; that reading returns at once,
+// so a key is taken without waiting for the next tick.
+void EsperaPausa() {
+    Bombeia();
+    if (!PLT_FilaVazia() || bFechada) return;
+    Apresenta();
+    SDL_Event tEvento;
+    if (SDL_WaitEvent(&tEvento)) {
+        Trata(tEvento);
+        Bombeia();
+    }
+    bLeituraLivre = true;
+}
+
 int Fim() {
     return bFechada ? 1 : 0;
 }
 
-const PLT_BACKEND tJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, nullptr};
+const PLT_BACKEND tJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, EsperaPausa};
 
 }  // namespace
 
