@@ -1,5 +1,5 @@
 // The cost of recording: the same 1000 scrolling headless frames with and without --record's
-// observer, and the size of that recording. The observer takes the screen with PLT_Tela after
+// observer, and the size of that recording. The observer takes the screen with PLT_TelaColunas after
 // every frame and hands it to the GIF recorder, as `susp --record` does.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ const std::string& Roteiro() {
 }
 
 void GravaQuadro(void* pCtx, const AMOSTRA& a) {
-    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_Tela(), a.iDifInst);
+    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), a.iDifInst);
 }
 
 void Rodada(benchmark::State& st, bool bGrava) {

@@ -8,6 +8,13 @@
 // buffer with the two delay bytes of its control block patched then, and goes to the file when
 // the next image starts.
 //
+// The run's own thread does only what cannot wait: it compares the screen with its copy of the
+// previous one, 32 bytes at a time, and puts the pieces that changed in a slot of a ring. A
+// thread of the recorder takes the slots in order and does the rest (the rectangle, the
+// transparent number, the compression, the file), so the bytes are those of one thread doing
+// everything. The ring has a fixed number of slots: when the writer falls that far behind, the
+// run waits for it.
+//
 // Images are never disposed, so each is laid over what the earlier ones left. Inside its
 // rectangle the pixels that did not change are written in a colour number the changed pixels
 // do not use, declared transparent for that image: the picture shown is the same.
@@ -16,13 +23,18 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "graph/platform/backend.h"
@@ -158,9 +170,105 @@ class LZW {
     uint16_t vtiCorrida_[4097] = {};
 };
 
+// The screen is compared in pieces of 32 bytes of one column: 15 to a column.
+constexpr int kPedaco = 32;
+constexpr int kPedacosColuna = kGRV_Altura / kPedaco;
+constexpr int kPedacos = kGRV_Largura * kPedacosColuna;
+static_assert(kGRV_Altura % kPedaco == 0);
+
+// The slots between the run and the writer, and how many frames the run hands over before it
+// wakes the writer (waking it costs a system call; a full ring wakes it too).
+constexpr uint32_t kFila = 64;
+constexpr uint32_t kLote = 8;
+static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0);
+
+// One frame on its way to the writer: the pieces that changed (their numbers, x * 15 + y / 32;
+// one bit a changed byte; the 32 new bytes) and its iDifInst.
+struct QUADRO {
+    int16_t iDifInst = 0;
+    uint32_t uPedacos = 0;
+    std::unique_ptr<uint16_t[]> vtuIx{new uint16_t[kPedacos]};
+    std::unique_ptr<uint32_t[]> vtuMascara{new uint32_t[kPedacos]};
+    std::unique_ptr<uint8_t[]> vtuNovos{new uint8_t[kPixels]};  // only what is used is touched
+};
+
+// Every piece of pNova that differs from pVelha: its number and bit mask in pvtuIx and
+// pvtuMascara, in screen order; gives their count. Written without a branch on the outcome,
+// which no predictor guesses: every piece is stored and the count moves on when it changed.
+using COMPARA = uint32_t (*)(const uint8_t* pNova, const uint8_t* pVelha, uint16_t* pvtuIx,
+                             uint32_t* pvtuMascara);
+
+uint32_t ComparaSimples(const uint8_t* pNova, const uint8_t* pVelha, uint16_t* pvtuIx,
+                        uint32_t* pvtuMascara) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < kPedacos; ++i) {
+        uint32_t uMascara = 0;
+#if defined(__SSE2__)
+        const __m128i* pN = reinterpret_cast<const __m128i*>(pNova + i * kPedaco);
+        const __m128i* pV = reinterpret_cast<const __m128i*>(pVelha + i * kPedaco);
+        const uint32_t uIguais =
+            static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN), _mm_loadu_si128(pV)))) |
+            static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN + 1), _mm_loadu_si128(pV + 1))))
+                << 16;
+        uMascara = ~uIguais;
+#else
+        for (int b = 0; b < kPedaco; ++b)
+            uMascara |= static_cast<uint32_t>(pNova[i * kPedaco + b] != pVelha[i * kPedaco + b])
+                        << b;
+#endif
+        pvtuIx[n] = static_cast<uint16_t>(i);
+        pvtuMascara[n] = uMascara;
+        n += uMascara != 0;
+    }
+    return n;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) uint32_t ComparaAvx2(const uint8_t* pNova,
+                                                     const uint8_t* pVelha, uint16_t* pvtuIx,
+                                                     uint32_t* pvtuMascara) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < kPedacos; ++i) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pNova + i * kPedaco));
+        const __m256i b =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pVelha + i * kPedaco));
+        const uint32_t uMascara = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+        pvtuIx[n] = static_cast<uint16_t>(i);
+        pvtuMascara[n] = uMascara;
+        n += uMascara != 0;
+    }
+    return n;
+}
+#endif
+
+COMPARA EscolheCompara() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) return ComparaAvx2;
+#endif
+    return ComparaSimples;
+}
+
 }  // namespace
 
 struct GRAVACAO {
+    // The run's side.
+    std::unique_ptr<uint8_t[]> vtuAnterior{new uint8_t[kPixels]()};  // column by column
+    COMPARA pfCompara = ComparaSimples;
+
+    // Between the two.
+    QUADRO vtFila[kFila];
+    std::atomic<uint32_t> uProduzidos{0};  // frames handed over (counts wrap together)
+    std::atomic<uint32_t> uConsumidos{0};  // frames written
+    std::mutex tTrava;
+    std::condition_variable cvTrabalho;  // for the writer: frames, or the end
+    std::condition_variable cvVaga;      // for the run: a free slot
+    bool bFim = false;                   // under tTrava
+    std::thread tEscritor;
+    bool bEscritor = false;  // false: no thread could be started, the run writes itself
+
+    // The writer's side.
     FILE* pArq = nullptr;
     GifFileType* pGif = nullptr;
     std::vector<uint8_t> vtuBuffer;  // bytes not yet in the file: the waiting image
@@ -170,8 +278,10 @@ struct GRAVACAO {
     int32_t lRestoMs = 0;            // milliseconds carried below a hundredth
     bool bErro = false;              // a write failed
     int iErrno = 0;
-    std::vector<uint8_t> vtuMostrada;    // the picture the images so far compose
-    std::vector<uint32_t> vtixMudancas;  // changed pixels: screen offsets, then image offsets
+    std::vector<uint8_t> vtuMostrada;    // the picture the images so far compose, row by row
+    std::vector<uint32_t> vtuColunas;    // changed pixels column by column: y << 14 | x << 4 | c
+    std::vector<uint32_t> vtuLinhas;     // the same row by row
+    uint32_t vtuPorLinha[kGRV_Altura + 1] = {};
     std::vector<uint8_t> vtuDados;       // the compressed data of one image
     LZW tLzw;
 };
@@ -205,32 +315,6 @@ void FechaEsperando(GRAVACAO& g, int16_t iDifInst) {
     Descarrega(g);
 }
 
-// Every changed pixel, row by row, as its offset on the screen. Sixteen bytes are compared at
-// a time: nearly all of the screen is the same as before.
-void Mudancas(const uint8_t* pNova, const uint8_t* pVelha, std::vector<uint32_t>& vtix) {
-    vtix.clear();
-#if defined(__SSE2__)
-    for (uint32_t ix = 0; ix < kPixels; ix += 32) {
-        const __m128i* pN = reinterpret_cast<const __m128i*>(pNova + ix);
-        const __m128i* pV = reinterpret_cast<const __m128i*>(pVelha + ix);
-        const uint32_t uIguais =
-            static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN), _mm_loadu_si128(pV)))) |
-            static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN + 1), _mm_loadu_si128(pV + 1))))
-                << 16;
-        for (uint32_t d = ~uIguais; d != 0; d &= d - 1) {
-            vtix.push_back(ix + static_cast<uint32_t>(__builtin_ctz(d)));
-        }
-    }
-#else
-    for (uint32_t ix = 0; ix < kPixels; ++ix) {
-        if (pNova[ix] != pVelha[ix]) vtix.push_back(ix);
-    }
-#endif
-}
-static_assert(kPixels % 32 == 0);
-
 // Hands the compressed data to giflib in blocks of at most 255 bytes, each led by its length.
 bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
     GifByteType vtuBloco[256];
@@ -244,6 +328,126 @@ bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
     return EGifPutCodeNext(pGif, nullptr) == GIF_OK;
 }
 
+// The writer's work for one frame: the previous image goes to the file with this frame's
+// iDifInst as its delay, and this frame's image is made.
+void Codifica(GRAVACAO& g, const QUADRO& q) {
+    FechaEsperando(g, q.iDifInst);
+
+    // The changed pixels, column by column as the pieces come, laid on the picture.
+    const bool bPrimeira = g.vtuMostrada.empty();
+    if (bPrimeira) g.vtuMostrada.assign(kPixels, 0);
+    std::vector<uint32_t>& vtuCol = g.vtuColunas;
+    vtuCol.clear();
+    uint32_t uUsadas = 0;  // colours of the changed pixels
+    std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
+    for (uint32_t k = 0; k < q.uPedacos; ++k) {
+        const uint32_t ix = q.vtuIx[k];
+        const uint32_t x = ix / kPedacosColuna, yPedaco = ix % kPedacosColuna * kPedaco;
+        const uint8_t* pNovos = q.vtuNovos.get() + k * kPedaco;
+        for (uint32_t m = q.vtuMascara[k]; m != 0; m &= m - 1) {
+            const uint32_t b = static_cast<uint32_t>(__builtin_ctz(m));
+            const uint32_t y = yPedaco + b, c = pNovos[b] & 15u;
+            uUsadas |= 1u << c;
+            g.vtuMostrada[y * kGRV_Largura + x] = static_cast<uint8_t>(c);
+            vtuCol.push_back(y << 14 | x << 4 | c);
+            ++g.vtuPorLinha[y + 1];
+        }
+    }
+
+    // The first image is the whole screen; then only what changed. A frame that changed
+    // nothing still has its image: one pixel, transparent.
+    int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
+    if (!bPrimeira) {
+        if (vtuCol.empty()) {
+            x1 = y1 = 0;
+        } else {
+            x0 = static_cast<int>(vtuCol.front() >> 4 & 1023);
+            x1 = static_cast<int>(vtuCol.back() >> 4 & 1023);
+            while (g.vtuPorLinha[y0 + 1] == 0) ++y0;
+            y1 = kGRV_Altura - 1;
+            while (g.vtuPorLinha[y1 + 1] == 0) --y1;
+        }
+    }
+    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
+    // The transparent number: the lowest the changed pixels leave unused, if one is.
+    int iTransp = -1;
+    if (!bPrimeira) {
+        for (int c = 0; c < 16; ++c) {
+            if (!(uUsadas & (1u << c))) {
+                iTransp = c;
+                break;
+            }
+        }
+    }
+
+    g.vtuDados.clear();
+    g.tLzw.Inicia(iTransp, &g.vtuDados);
+    if (iTransp >= 0) {
+        // Row by row: each row's pixels keep their column order.
+        for (int y = 0; y < kGRV_Altura; ++y) g.vtuPorLinha[y + 1] += g.vtuPorLinha[y];
+        g.vtuLinhas.resize(vtuCol.size());
+        for (uint32_t e : vtuCol) g.vtuLinhas[g.vtuPorLinha[e >> 14]++] = e;
+        uint32_t ixProx = 0;
+        for (uint32_t e : g.vtuLinhas) {
+            const uint32_t ix = ((e >> 14) - static_cast<uint32_t>(y0)) * static_cast<uint32_t>(iLarg) +
+                                ((e >> 4 & 1023) - static_cast<uint32_t>(x0));
+            g.tLzw.Corrida(ix - ixProx);
+            g.tLzw.Pixel(static_cast<int>(e & 15));
+            ixProx = ix + 1;
+        }
+        g.tLzw.Corrida(static_cast<uint32_t>(iLarg) * iAlt - ixProx);
+    } else {
+        // The first image, or one whose changes use all 16 colours: every pixel as it is.
+        for (int y = y0; y <= y1; ++y) {
+            const uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
+            for (int x = x0; x <= x1; ++x) g.tLzw.Pixel(pV[x]);
+        }
+    }
+    g.tLzw.Fim();
+
+    // Control block: not disposed (1), the delay patched later.
+    GifByteType vtuControle[4] = {static_cast<GifByteType>(1 << 2 | (iTransp >= 0 ? 1 : 0)), 0, 0,
+                                  static_cast<GifByteType>(iTransp >= 0 ? iTransp : 0)};
+    const size_t ixControle = g.vtuBuffer.size();
+    bool bOk = EGifPutExtension(g.pGif, GRAPHICS_EXT_FUNC_CODE, 4, vtuControle) == GIF_OK;
+    // Introducer, label and size come before the flags; the delay follows them.
+    g.ixAtraso = ixControle + 4;
+    bOk = bOk && EGifPutImageDesc(g.pGif, x0, y0, iLarg, iAlt, false, nullptr) == GIF_OK &&
+          EscreveDados(g.pGif, g.vtuDados);
+    if (!bOk && !g.bErro) {
+        g.bErro = true;
+        g.iErrno = ENOMEM;
+    }
+    g.bEsperando = true;
+    g.iDifInstEsperando = q.iDifInst;
+}
+
+// The writer's thread: takes the frames in order until the recording is closed and every frame
+// handed over is written.
+void Escritor(GRAVACAO* pGrv) {
+    GRAVACAO& g = *pGrv;
+    uint32_t uFeitos = g.uConsumidos.load(std::memory_order_relaxed);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> tTrava(g.tTrava);
+            g.cvTrabalho.wait(tTrava, [&] {
+                return g.bFim || g.uProduzidos.load(std::memory_order_acquire) != uFeitos;
+            });
+            if (g.uProduzidos.load(std::memory_order_acquire) == uFeitos) return;
+        }
+        const uint32_t uProntos = g.uProduzidos.load(std::memory_order_acquire);
+        while (uFeitos != uProntos) {
+            Codifica(g, g.vtFila[uFeitos % kFila]);
+            ++uFeitos;
+            {
+                std::lock_guard<std::mutex> tTrava(g.tTrava);
+                g.uConsumidos.store(uFeitos, std::memory_order_release);
+            }
+            g.cvVaga.notify_one();
+        }
+    }
+}
+
 }  // namespace
 
 GRAVACAO* GRV_Abre(const char* pvtcArq) {
@@ -251,6 +455,7 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
     if (!pArq) return nullptr;
     auto* pGrv = new GRAVACAO;
     pGrv->pArq = pArq;
+    pGrv->pfCompara = EscolheCompara();
     int iErroGif = 0;
     pGrv->pGif = EGifOpen(pGrv, Escreve, &iErroGif);
     GifColorType vtCores[16];
@@ -281,102 +486,57 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
         return nullptr;
     }
     Descarrega(*pGrv);
+    // Without a thread of its own (none to be had) the run writes each frame itself.
+    try {
+        pGrv->tEscritor = std::thread(Escritor, pGrv);
+        pGrv->bEscritor = true;
+    } catch (...) {
+        pGrv->bEscritor = false;
+    }
     return pGrv;
 }
 
 void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     GRAVACAO& g = *pGrv;
-    FechaEsperando(g, iDifInst);
-
-    // The first image is the whole screen; then only what changed. A frame that changed
-    // nothing still has its image: one pixel, transparent.
-    int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
-    const bool bPrimeira = g.vtuMostrada.empty();
-    std::vector<uint32_t>& vtix = g.vtixMudancas;
-    uint32_t uUsadas = 0;  // colours of the changed pixels
-    if (bPrimeira) {
-        g.vtuMostrada.assign(kPixels, 0);
-        vtix.clear();
-    } else {
-        Mudancas(pTela, g.vtuMostrada.data(), vtix);
-        if (vtix.empty()) {
-            x0 = x1 = y0 = y1 = 0;
-        } else {
-            y0 = static_cast<int>(vtix.front() / kGRV_Largura);
-            y1 = static_cast<int>(vtix.back() / kGRV_Largura);
-            x0 = kGRV_Largura - 1;
-            x1 = 0;
-            for (uint32_t ix : vtix) {
-                const int x = static_cast<int>(ix % kGRV_Largura);
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-            }
-        }
+    const uint32_t uNumero = g.uProduzidos.load(std::memory_order_relaxed);
+    if (uNumero - g.uConsumidos.load(std::memory_order_acquire) == kFila) {
+        std::unique_lock<std::mutex> tTrava(g.tTrava);
+        g.cvTrabalho.notify_one();
+        g.cvVaga.wait(tTrava, [&] {
+            return uNumero - g.uConsumidos.load(std::memory_order_acquire) < kFila;
+        });
     }
-    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
-    for (uint32_t& ix : vtix) {
-        const uint8_t u = pTela[ix] & 15;
-        uUsadas |= 1u << u;
-        g.vtuMostrada[ix] = u;
-        ix = static_cast<uint32_t>(static_cast<int>(ix / kGRV_Largura) - y0) * iLarg +
-             static_cast<uint32_t>(static_cast<int>(ix % kGRV_Largura) - x0);
+    QUADRO& q = g.vtFila[uNumero % kFila];
+    q.iDifInst = iDifInst;
+    q.uPedacos = g.pfCompara(pTela, g.vtuAnterior.get(), q.vtuIx.get(), q.vtuMascara.get());
+    for (uint32_t k = 0; k < q.uPedacos; ++k) {
+        const size_t ix = size_t{q.vtuIx[k]} * kPedaco;
+        std::memcpy(g.vtuAnterior.get() + ix, pTela + ix, kPedaco);
+        std::memcpy(q.vtuNovos.get() + k * kPedaco, pTela + ix, kPedaco);
     }
-    // The transparent number: the lowest the changed pixels leave unused, if one is.
-    int iTransp = -1;
-    if (!bPrimeira) {
-        for (int c = 0; c < 16; ++c) {
-            if (!(uUsadas & (1u << c))) {
-                iTransp = c;
-                break;
-            }
-        }
+    if (!g.bEscritor) {
+        Codifica(g, q);
+        g.uConsumidos.store(uNumero + 1, std::memory_order_relaxed);
+        g.uProduzidos.store(uNumero + 1, std::memory_order_relaxed);
+        return;
     }
-
-    g.vtuDados.clear();
-    g.tLzw.Inicia(iTransp, &g.vtuDados);
-    if (iTransp >= 0) {
-        // The changed pixels' colours are on the picture now, at their image offsets.
-        uint32_t ixProx = 0;
-        for (uint32_t ix : vtix) {
-            g.tLzw.Corrida(ix - ixProx);
-            const uint32_t y = ix / static_cast<uint32_t>(iLarg),
-                           x = ix % static_cast<uint32_t>(iLarg);
-            g.tLzw.Pixel(g.vtuMostrada[(y0 + y) * kGRV_Largura + x0 + x]);
-            ixProx = ix + 1;
-        }
-        g.tLzw.Corrida(static_cast<uint32_t>(iLarg) * iAlt - ixProx);
-    } else {
-        // The first image, or one whose changes use all 16 colours: every pixel as it is.
-        for (int y = y0; y <= y1; ++y) {
-            const uint8_t* pN = pTela + y * kGRV_Largura;
-            uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
-            for (int x = x0; x <= x1; ++x) {
-                pV[x] = pN[x] & 15;
-                g.tLzw.Pixel(pV[x]);
-            }
-        }
+    g.uProduzidos.store(uNumero + 1, std::memory_order_release);
+    if ((uNumero + 1) % kLote == 0) {
+        std::lock_guard<std::mutex> tTrava(g.tTrava);
+        g.cvTrabalho.notify_one();
     }
-    g.tLzw.Fim();
-
-    // Control block: not disposed (1), the delay patched later.
-    GifByteType vtuControle[4] = {static_cast<GifByteType>(1 << 2 | (iTransp >= 0 ? 1 : 0)), 0, 0,
-                                  static_cast<GifByteType>(iTransp >= 0 ? iTransp : 0)};
-    const size_t ixControle = g.vtuBuffer.size();
-    bool bOk = EGifPutExtension(g.pGif, GRAPHICS_EXT_FUNC_CODE, 4, vtuControle) == GIF_OK;
-    // Introducer, label and size come before the flags; the delay follows them.
-    g.ixAtraso = ixControle + 4;
-    bOk = bOk && EGifPutImageDesc(g.pGif, x0, y0, iLarg, iAlt, false, nullptr) == GIF_OK &&
-          EscreveDados(g.pGif, g.vtuDados);
-    if (!bOk && !g.bErro) {
-        g.bErro = true;
-        g.iErrno = ENOMEM;
-    }
-    g.bEsperando = true;
-    g.iDifInstEsperando = iDifInst;
 }
 
 int GRV_Fecha(GRAVACAO* pGrv) {
     GRAVACAO& g = *pGrv;
+    if (g.bEscritor) {
+        {
+            std::lock_guard<std::mutex> tTrava(g.tTrava);
+            g.bFim = true;
+        }
+        g.cvTrabalho.notify_one();
+        g.tEscritor.join();
+    }
     FechaEsperando(g, g.iDifInstEsperando);
     int iErroGif = 0;
     if (EGifCloseFile(g.pGif, &iErroGif) != GIF_OK && !g.bErro) {

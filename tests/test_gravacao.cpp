@@ -34,14 +34,19 @@ class Gravacao : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(d, ec);
     }
-    // Records the screens with their iDifInst values; returns the file.
+    // Records the screens (row by row) with their iDifInst values; returns the file.
     fs::path Grava(const std::vector<TELA>& vtTelas, const std::vector<int16_t>& vtDif,
                    const char* pvtcNome = "g.gif") {
         const fs::path p = d / pvtcNome;
         GRAVACAO* pG = GRV_Abre(p.c_str());
         EXPECT_TRUE(pG);
         if (!pG) return p;
-        for (size_t i = 0; i < vtTelas.size(); ++i) GRV_Quadro(pG, vtTelas[i].data(), vtDif[i]);
+        TELA vtuColunas(W * H);  // the recorder reads the screen column by column
+        for (size_t i = 0; i < vtTelas.size(); ++i) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) vtuColunas[x * H + y] = vtTelas[i][y * W + x];
+            GRV_Quadro(pG, vtuColunas.data(), vtDif[i]);
+        }
         EXPECT_EQ(GRV_Fecha(pG), 0);
         return p;
     }

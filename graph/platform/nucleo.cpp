@@ -66,6 +66,10 @@ int PLT_PegaMudanca() {
     return bMudou ? 1 : 0;
 }
 
+const uint8_t* PLT_TelaColunas() {
+    return &vtuPLT_Colunas[0][0];
+}
+
 void PLT_UsaHeadless() {
     bHeadless = true;
 }
