@@ -47,58 +47,58 @@ constexpr int kPixels = kGRV_Largura * kGRV_Altura;
 // table and 17 ends the data; codes grow from 5 to 12 bits, least significant bit first, and
 // the table is cleared when it holds code 4095.
 //
-// Runs of the transparent number are taken whole: the table's strings made only of that number
-// are known by length (vtiCorrida), so a run of n such pixels moves to the longest string that
-// fits instead of walking the table pixel by pixel. The codes written are those of the plain
-// pixel-by-pixel compressor.
+// Runs of one colour are taken whole: the table's strings made only of one colour are known by
+// colour and length (vtiCorrida), so a run of n such pixels moves to the longest string that
+// fits instead of walking the table pixel by pixel. Such strings come only from one another,
+// one pixel longer each time, so every length up to the longest is there. The codes written
+// are those of the plain pixel-by-pixel compressor.
 class LZW {
   public:
-    void Inicia(int iTransp, std::vector<uint8_t>* pvtuSaida) {
+    void Inicia(std::vector<uint8_t>* pvtuSaida) {
         pvtuSaida_ = pvtuSaida;
-        iTransp_ = iTransp;
         uBits_ = 0;
         iNumBits_ = 0;
         iAtual_ = -1;
         iCompAtual_ = 0;
-        for (int c = 0; c < 16; ++c) vtiComp_[c] = c == iTransp ? 1 : 0;
+        iCorAtual_ = 0;
+        for (int c = 0; c < 16; ++c) {
+            vtiComp_[c] = 1;
+            vtuCor_[c] = static_cast<uint8_t>(c);
+            vtiCorrida_[c][1] = static_cast<uint16_t>(c);
+        }
         iTamCodigo_ = 5;
         iMaior_ = kFim;  // codes 18.. are free
-        iCompMax_ = iTransp >= 0 ? 1 : 0;
-        if (iTransp >= 0) vtiCorrida_[1] = static_cast<uint16_t>(iTransp);
+        std::fill(std::begin(vtiCompMax_), std::end(vtiCompMax_), 1);
         Escreve(kLimpa);
     }
 
     void Pixel(int u) {
-        if (iAtual_ < 0) {
-            iAtual_ = u;
-            iCompAtual_ = vtiComp_[u];
-            return;
+        if (iAtual_ >= 0) {
+            const uint16_t iFilho = vtiFilho_[iAtual_][u];
+            if (iFilho != 0) {
+                Vai(iFilho);
+                return;
+            }
+            Escreve(iAtual_);
+            Acrescenta(u);
         }
-        const uint16_t iFilho = vtiFilho_[iAtual_][u];
-        if (iFilho != 0) {
-            iAtual_ = iFilho;
-            iCompAtual_ = vtiComp_[iFilho];
-            return;
-        }
-        Escreve(iAtual_);
-        Acrescenta(u);
-        iAtual_ = u;
-        iCompAtual_ = vtiComp_[u];
+        Vai(u);
     }
 
-    // n pixels of the transparent number.
-    void Corrida(uint32_t n) {
+    // n pixels of colour u.
+    void Corrida(int u, uint32_t n) {
         while (n > 0) {
-            if (iCompAtual_ > 0) {
-                const int iAlvo = static_cast<int>(std::min<uint32_t>(iCompMax_, iCompAtual_ + n));
+            if (iCompAtual_ > 0 && iCorAtual_ == u) {
+                const int iAlvo = static_cast<int>(
+                    std::min<uint32_t>(vtiCompMax_[u], static_cast<uint32_t>(iCompAtual_) + n));
                 if (iAlvo > iCompAtual_) {
                     n -= static_cast<uint32_t>(iAlvo - iCompAtual_);
-                    iAtual_ = vtiCorrida_[iAlvo];
+                    iAtual_ = vtiCorrida_[u][iAlvo];
                     iCompAtual_ = iAlvo;
                     continue;
                 }
             }
-            Pixel(iTransp_);
+            Pixel(u);
             --n;
         }
     }
@@ -119,6 +119,12 @@ class LZW {
   private:
     static constexpr int kLimpa = 16, kFimDados = 17, kFim = 17;
 
+    void Vai(int iCodigo) {
+        iAtual_ = iCodigo;
+        iCompAtual_ = vtiComp_[iCodigo];
+        iCorAtual_ = vtuCor_[iCodigo];
+    }
+
     void Escreve(int iCodigo) {
         uBits_ |= static_cast<uint64_t>(iCodigo) << iNumBits_;
         iNumBits_ += iTamCodigo_;
@@ -134,17 +140,19 @@ class LZW {
         vtiFilho_[iAtual_][u] = static_cast<uint16_t>(c);
         vtiPai_[c] = static_cast<uint16_t>(iAtual_);
         vtuSimbolo_[c] = static_cast<uint8_t>(u);
-        vtiComp_[c] = u == iTransp_ && iCompAtual_ > 0 ? static_cast<uint16_t>(iCompAtual_ + 1) : 0;
-        if (vtiComp_[c] > 0) {
-            vtiCorrida_[vtiComp_[c]] = static_cast<uint16_t>(c);
-            iCompMax_ = std::max<int>(iCompMax_, vtiComp_[c]);
+        const bool bUniforme = iCompAtual_ > 0 && iCorAtual_ == u;
+        vtiComp_[c] = bUniforme ? static_cast<uint16_t>(iCompAtual_ + 1) : 0;
+        vtuCor_[c] = static_cast<uint8_t>(u);
+        if (bUniforme) {
+            vtiCorrida_[u][vtiComp_[c]] = static_cast<uint16_t>(c);
+            vtiCompMax_[u] = std::max<int>(vtiCompMax_[u], vtiComp_[c]);
         }
         if (iMaior_ >= (1 << iTamCodigo_)) ++iTamCodigo_;
         if (iMaior_ == 4095) {
             Escreve(kLimpa);
             Esvazia();
             iTamCodigo_ = 5;
-            iCompMax_ = iTransp_ >= 0 ? 1 : 0;
+            std::fill(std::begin(vtiCompMax_), std::end(vtiCompMax_), 1);
         }
     }
 
@@ -155,19 +163,20 @@ class LZW {
     }
 
     std::vector<uint8_t>* pvtuSaida_ = nullptr;
-    int iTransp_ = -1;
     uint64_t uBits_ = 0;
     int iNumBits_ = 0;
     int iAtual_ = -1;     // code of the string matched so far, -1 before the first pixel
-    int iCompAtual_ = 0;  // its length if it is made only of the transparent number, else 0
+    int iCompAtual_ = 0;  // its length if it is made of one colour only, else 0
+    int iCorAtual_ = 0;   // that colour
     int iTamCodigo_ = 5;
     int iMaior_ = kFim;                 // highest code in use
-    int iCompMax_ = 0;                  // longest string of the transparent number in the table
+    int vtiCompMax_[16] = {};           // longest string of each colour in the table
     uint16_t vtiFilho_[4096][16] = {};  // code of string + pixel; 0 = none (never a child)
     uint16_t vtiPai_[4096] = {};
     uint8_t vtuSimbolo_[4096] = {};
     uint16_t vtiComp_[4096] = {};
-    uint16_t vtiCorrida_[4097] = {};
+    uint8_t vtuCor_[4096] = {};
+    uint16_t vtiCorrida_[16][4097] = {};
 };
 
 // The screen is compared in pieces of 32 bytes of one column: 15 to a column.
@@ -176,20 +185,17 @@ constexpr int kPedacosColuna = kGRV_Altura / kPedaco;
 constexpr int kPedacos = kGRV_Largura * kPedacosColuna;
 static_assert(kGRV_Altura % kPedaco == 0);
 
-// The slots between the run and the writer, and how many frames the run hands over before it
-// wakes the writer (waking it costs a system call; a full ring wakes it too).
-constexpr uint32_t kFila = 64;
+// The slots between the run and the writer (each a whole screen; the writer keeps the previous
+// frame's slot while it compares), and how many frames the run hands over before it wakes the
+// writer (waking it costs a system call; a full ring wakes it too).
+constexpr uint32_t kFila = 16;
 constexpr uint32_t kLote = 8;
-static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0);
+static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0 && kFila > kLote);
 
-// One frame on its way to the writer: the pieces that changed (their numbers, x * 15 + y / 32;
-// one bit a changed byte; the 32 new bytes) and its iDifInst.
+// One frame on its way to the writer: its screen, column by column, and its iDifInst.
 struct QUADRO {
     int16_t iDifInst = 0;
-    uint32_t uPedacos = 0;
-    std::unique_ptr<uint16_t[]> vtuIx{new uint16_t[kPedacos]};
-    std::unique_ptr<uint32_t[]> vtuMascara{new uint32_t[kPedacos]};
-    std::unique_ptr<uint8_t[]> vtuNovos{new uint8_t[kPixels]};  // only what is used is touched
+    std::unique_ptr<uint8_t[]> vtuTela{new uint8_t[kPixels]};
 };
 
 // Every piece of pNova that differs from pVelha: its number and bit mask in pvtuIx and
@@ -253,14 +259,10 @@ COMPARA EscolheCompara() {
 }  // namespace
 
 struct GRAVACAO {
-    // The run's side.
-    std::unique_ptr<uint8_t[]> vtuAnterior{new uint8_t[kPixels]()};  // column by column
-    COMPARA pfCompara = ComparaSimples;
-
-    // Between the two.
+    // Between the run and the writer.
     QUADRO vtFila[kFila];
     std::atomic<uint32_t> uProduzidos{0};  // frames handed over (counts wrap together)
-    std::atomic<uint32_t> uConsumidos{0};  // frames written
+    std::atomic<uint32_t> uLivres{0};      // frames whose slot is free again
     std::mutex tTrava;
     std::condition_variable cvTrabalho;  // for the writer: frames, or the end
     std::condition_variable cvVaga;      // for the run: a free slot
@@ -271,6 +273,7 @@ struct GRAVACAO {
     // The writer's side.
     FILE* pArq = nullptr;
     GifFileType* pGif = nullptr;
+    COMPARA pfCompara = ComparaSimples;
     std::vector<uint8_t> vtuBuffer;  // bytes not yet in the file: the waiting image
     size_t ixAtraso = 0;             // offset in vtuBuffer of the waiting image's delay
     bool bEsperando = false;         // an image waits for its delay
@@ -278,11 +281,13 @@ struct GRAVACAO {
     int32_t lRestoMs = 0;            // milliseconds carried below a hundredth
     bool bErro = false;              // a write failed
     int iErrno = 0;
-    std::vector<uint8_t> vtuMostrada;    // the picture the images so far compose, row by row
-    std::vector<uint32_t> vtuColunas;    // changed pixels column by column: y << 14 | x << 4 | c
-    std::vector<uint32_t> vtuLinhas;     // the same row by row
+    std::unique_ptr<uint16_t[]> vtuIx{new uint16_t[kPedacos]};  // the changed pieces
+    std::unique_ptr<uint32_t[]> vtuMascara{new uint32_t[kPedacos]};
+    std::vector<uint32_t> vtuColunas;  // changed pixels column by column: y << 14 | x << 4 | c
+    std::vector<uint32_t> vtuLinhas;   // the same row by row
     uint32_t vtuPorLinha[kGRV_Altura + 1] = {};
-    std::vector<uint8_t> vtuDados;       // the compressed data of one image
+    std::vector<uint8_t> vtuRet;    // the rectangle row by row, when every pixel is written
+    std::vector<uint8_t> vtuDados;  // the compressed data of one image
     LZW tLzw;
 };
 
@@ -328,60 +333,78 @@ bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
     return EGifPutCodeNext(pGif, nullptr) == GIF_OK;
 }
 
-// The writer's work for one frame: the previous image goes to the file with this frame's
-// iDifInst as its delay, and this frame's image is made.
-void Codifica(GRAVACAO& g, const QUADRO& q) {
-    FechaEsperando(g, q.iDifInst);
-
-    // The changed pixels, column by column as the pieces come, laid on the picture.
-    const bool bPrimeira = g.vtuMostrada.empty();
-    if (bPrimeira) g.vtuMostrada.assign(kPixels, 0);
-    std::vector<uint32_t>& vtuCol = g.vtuColunas;
-    vtuCol.clear();
-    uint32_t uUsadas = 0;  // colours of the changed pixels
-    std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
-    for (uint32_t k = 0; k < q.uPedacos; ++k) {
-        const uint32_t ix = q.vtuIx[k];
-        const uint32_t x = ix / kPedacosColuna, yPedaco = ix % kPedacosColuna * kPedaco;
-        const uint8_t* pNovos = q.vtuNovos.get() + k * kPedaco;
-        for (uint32_t m = q.vtuMascara[k]; m != 0; m &= m - 1) {
-            const uint32_t b = static_cast<uint32_t>(__builtin_ctz(m));
-            const uint32_t y = yPedaco + b, c = pNovos[b] & 15u;
-            uUsadas |= 1u << c;
-            g.vtuMostrada[y * kGRV_Largura + x] = static_cast<uint8_t>(c);
-            vtuCol.push_back(y << 14 | x << 4 | c);
-            ++g.vtuPorLinha[y + 1];
+// Every pixel of the rectangle, row by row, from the screen column by column: turned in
+// bands of 16 columns, then compressed a run of one colour at a time.
+void CodificaTudo(GRAVACAO& g, const uint8_t* pTela, int x0, int y0, int iLarg, int iAlt) {
+    g.vtuRet.resize(static_cast<size_t>(iLarg) * iAlt);
+    for (int xb = 0; xb < iLarg; xb += 16) {
+        const int xf = std::min(iLarg, xb + 16);
+        for (int y = 0; y < iAlt; ++y) {
+            uint8_t* pLinha = g.vtuRet.data() + static_cast<size_t>(y) * iLarg;
+            for (int x = xb; x < xf; ++x) pLinha[x] = pTela[(x0 + x) * kGRV_Altura + y0 + y] & 15;
         }
     }
+    const uint8_t* p = g.vtuRet.data();
+    const uint8_t* pFim = p + g.vtuRet.size();
+    while (p < pFim) {
+        const uint8_t* q = p + 1;
+        while (q < pFim && *q == *p) ++q;
+        g.tLzw.Corrida(*p, static_cast<uint32_t>(q - p));
+        p = q;
+    }
+}
+
+// The writer's work for one frame: the previous image goes to the file with this frame's
+// iDifInst as its delay, and this frame's image is made from what changed since pAnterior,
+// the previous frame's screen (null for the first frame).
+void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
+    FechaEsperando(g, q.iDifInst);
+    const uint8_t* pTela = q.vtuTela.get();
 
     // The first image is the whole screen; then only what changed. A frame that changed
     // nothing still has its image: one pixel, transparent.
     int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
-    if (!bPrimeira) {
+    uint32_t uUsadas = 0xFFFF;  // colours of the changed pixels
+    std::vector<uint32_t>& vtuCol = g.vtuColunas;
+    vtuCol.clear();
+    if (pAnterior) {
+        // The changed pixels, column by column as the pieces come.
+        uUsadas = 0;
+        std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
+        const uint32_t n = g.pfCompara(pTela, pAnterior, g.vtuIx.get(), g.vtuMascara.get());
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t ix = g.vtuIx[k];
+            const uint32_t x = ix / kPedacosColuna, yPedaco = ix % kPedacosColuna * kPedaco;
+            const uint8_t* pNovos = pTela + ix * kPedaco;
+            for (uint32_t m = g.vtuMascara[k]; m != 0; m &= m - 1) {
+                const uint32_t b = static_cast<uint32_t>(__builtin_ctz(m));
+                const uint32_t y = yPedaco + b, c = pNovos[b] & 15u;
+                uUsadas |= 1u << c;
+                vtuCol.push_back(y << 14 | x << 4 | c);
+                ++g.vtuPorLinha[y + 1];
+            }
+        }
         if (vtuCol.empty()) {
             x1 = y1 = 0;
         } else {
             x0 = static_cast<int>(vtuCol.front() >> 4 & 1023);
             x1 = static_cast<int>(vtuCol.back() >> 4 & 1023);
             while (g.vtuPorLinha[y0 + 1] == 0) ++y0;
-            y1 = kGRV_Altura - 1;
             while (g.vtuPorLinha[y1 + 1] == 0) --y1;
         }
     }
     const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
     // The transparent number: the lowest the changed pixels leave unused, if one is.
     int iTransp = -1;
-    if (!bPrimeira) {
-        for (int c = 0; c < 16; ++c) {
-            if (!(uUsadas & (1u << c))) {
-                iTransp = c;
-                break;
-            }
+    for (int c = 0; c < 16; ++c) {
+        if (!(uUsadas & (1u << c))) {
+            iTransp = c;
+            break;
         }
     }
 
     g.vtuDados.clear();
-    g.tLzw.Inicia(iTransp, &g.vtuDados);
+    g.tLzw.Inicia(&g.vtuDados);
     if (iTransp >= 0) {
         // Row by row: each row's pixels keep their column order.
         for (int y = 0; y < kGRV_Altura; ++y) g.vtuPorLinha[y + 1] += g.vtuPorLinha[y];
@@ -389,19 +412,17 @@ void Codifica(GRAVACAO& g, const QUADRO& q) {
         for (uint32_t e : vtuCol) g.vtuLinhas[g.vtuPorLinha[e >> 14]++] = e;
         uint32_t ixProx = 0;
         for (uint32_t e : g.vtuLinhas) {
-            const uint32_t ix = ((e >> 14) - static_cast<uint32_t>(y0)) * static_cast<uint32_t>(iLarg) +
-                                ((e >> 4 & 1023) - static_cast<uint32_t>(x0));
-            g.tLzw.Corrida(ix - ixProx);
+            const uint32_t ix =
+                ((e >> 14) - static_cast<uint32_t>(y0)) * static_cast<uint32_t>(iLarg) +
+                ((e >> 4 & 1023) - static_cast<uint32_t>(x0));
+            g.tLzw.Corrida(iTransp, ix - ixProx);
             g.tLzw.Pixel(static_cast<int>(e & 15));
             ixProx = ix + 1;
         }
-        g.tLzw.Corrida(static_cast<uint32_t>(iLarg) * iAlt - ixProx);
+        g.tLzw.Corrida(iTransp, static_cast<uint32_t>(iLarg) * iAlt - ixProx);
     } else {
         // The first image, or one whose changes use all 16 colours: every pixel as it is.
-        for (int y = y0; y <= y1; ++y) {
-            const uint8_t* pV = g.vtuMostrada.data() + y * kGRV_Largura;
-            for (int x = x0; x <= x1; ++x) g.tLzw.Pixel(pV[x]);
-        }
+        CodificaTudo(g, pTela, x0, y0, iLarg, iAlt);
     }
     g.tLzw.Fim();
 
@@ -422,11 +443,25 @@ void Codifica(GRAVACAO& g, const QUADRO& q) {
     g.iDifInstEsperando = q.iDifInst;
 }
 
+// Frame number uNumero (counted from 0) written: its slot is kept for the next comparison,
+// the one before it is free.
+void Libera(GRAVACAO& g, uint32_t uNumero) {
+    {
+        std::lock_guard<std::mutex> tTrava(g.tTrava);
+        g.uLivres.store(uNumero, std::memory_order_release);
+    }
+    g.cvVaga.notify_one();
+}
+
+const uint8_t* Anterior(const GRAVACAO& g, uint32_t uNumero) {
+    return uNumero == 0 ? nullptr : g.vtFila[(uNumero - 1) % kFila].vtuTela.get();
+}
+
 // The writer's thread: takes the frames in order until the recording is closed and every frame
 // handed over is written.
 void Escritor(GRAVACAO* pGrv) {
     GRAVACAO& g = *pGrv;
-    uint32_t uFeitos = g.uConsumidos.load(std::memory_order_relaxed);
+    uint32_t uFeitos = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> tTrava(g.tTrava);
@@ -436,14 +471,9 @@ void Escritor(GRAVACAO* pGrv) {
             if (g.uProduzidos.load(std::memory_order_acquire) == uFeitos) return;
         }
         const uint32_t uProntos = g.uProduzidos.load(std::memory_order_acquire);
-        while (uFeitos != uProntos) {
-            Codifica(g, g.vtFila[uFeitos % kFila]);
-            ++uFeitos;
-            {
-                std::lock_guard<std::mutex> tTrava(g.tTrava);
-                g.uConsumidos.store(uFeitos, std::memory_order_release);
-            }
-            g.cvVaga.notify_one();
+        for (; uFeitos != uProntos; ++uFeitos) {
+            Codifica(g, g.vtFila[uFeitos % kFila], Anterior(g, uFeitos));
+            Libera(g, uFeitos);
         }
     }
 }
@@ -499,24 +529,19 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
 void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     GRAVACAO& g = *pGrv;
     const uint32_t uNumero = g.uProduzidos.load(std::memory_order_relaxed);
-    if (uNumero - g.uConsumidos.load(std::memory_order_acquire) == kFila) {
+    if (uNumero - g.uLivres.load(std::memory_order_acquire) == kFila) {
         std::unique_lock<std::mutex> tTrava(g.tTrava);
         g.cvTrabalho.notify_one();
         g.cvVaga.wait(tTrava, [&] {
-            return uNumero - g.uConsumidos.load(std::memory_order_acquire) < kFila;
+            return uNumero - g.uLivres.load(std::memory_order_acquire) < kFila;
         });
     }
     QUADRO& q = g.vtFila[uNumero % kFila];
     q.iDifInst = iDifInst;
-    q.uPedacos = g.pfCompara(pTela, g.vtuAnterior.get(), q.vtuIx.get(), q.vtuMascara.get());
-    for (uint32_t k = 0; k < q.uPedacos; ++k) {
-        const size_t ix = size_t{q.vtuIx[k]} * kPedaco;
-        std::memcpy(g.vtuAnterior.get() + ix, pTela + ix, kPedaco);
-        std::memcpy(q.vtuNovos.get() + k * kPedaco, pTela + ix, kPedaco);
-    }
+    std::memcpy(q.vtuTela.get(), pTela, kPixels);
     if (!g.bEscritor) {
-        Codifica(g, q);
-        g.uConsumidos.store(uNumero + 1, std::memory_order_relaxed);
+        Codifica(g, q, Anterior(g, uNumero));
+        g.uLivres.store(uNumero, std::memory_order_relaxed);
         g.uProduzidos.store(uNumero + 1, std::memory_order_relaxed);
         return;
     }
