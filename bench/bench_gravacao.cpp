@@ -1,6 +1,6 @@
 // The cost of recording: the same 1000 scrolling headless frames with and without --record's
-// observer, and the size of that recording. The observer takes the screen with PLT_TelaColunas after
-// every frame and hands it to the GIF recorder, as `susp --record` does.
+// observer, and the size of that recording. The observer takes the screen with PLT_TelaColunas
+// after every frame and hands it to the GIF recorder, as `susp --record` does.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>

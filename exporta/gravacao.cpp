@@ -8,12 +8,13 @@
 // buffer with the two delay bytes of its control block patched then, and goes to the file when
 // the next image starts.
 //
-// The run's own thread does only what cannot wait: it compares the screen with its copy of the
-// previous one, 32 bytes at a time, and puts the pieces that changed in a slot of a ring. A
-// thread of the recorder takes the slots in order and does the rest (the rectangle, the
-// transparent number, the compression, the file), so the bytes are those of one thread doing
-// everything. The ring has a fixed number of slots: when the writer falls that far behind, the
-// run waits for it.
+// The run's own thread does only what cannot wait: it copies the screen, as it is kept (column
+// by column), into a slot of a ring. Encoder threads take the frames in turn; each compares its
+// frame's slot with the one before, 32 bytes at a time, finds the rectangle and the transparent
+// number and compresses. An image depends only on the two screens, so encoders can work side by
+// side; the images go to the file in frame order, so the bytes are those of one thread doing
+// everything. The ring has a fixed number of slots: when the encoders fall that far behind,
+// the run waits for them.
 //
 // Images are never disposed, so each is laid over what the earlier ones left. Inside its
 // rectangle the pixels that did not change are written in a colour number the changed pixels
@@ -185,17 +186,34 @@ constexpr int kPedacosColuna = kGRV_Altura / kPedaco;
 constexpr int kPedacos = kGRV_Largura * kPedacosColuna;
 static_assert(kGRV_Altura % kPedaco == 0);
 
-// The slots between the run and the writer (each a whole screen; the writer keeps the previous
-// frame's slot while it compares), and how many frames the run hands over before it wakes the
-// writer (waking it costs a system call; a full ring wakes it too).
-constexpr uint32_t kFila = 16;
-constexpr uint32_t kLote = 8;
+// The slots between the run and the encoders, each a whole screen: a frame's slot is free once
+// the next frame is written (both were compared then). The run wakes an encoder every kLote
+// frames (waking costs a system call; a full ring wakes one too).
+constexpr uint32_t kFila = 8;
+constexpr uint32_t kLote = 4;
 static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0 && kFila > kLote);
+constexpr unsigned kMaxCodificadores = 3;
 
-// One frame on its way to the writer: its screen, column by column, and its iDifInst.
+// One frame on its way to the file: its screen, column by column, and its iDifInst; once
+// encoded, its image.
 struct QUADRO {
     int16_t iDifInst = 0;
-    std::unique_ptr<uint8_t[]> vtuTela{new uint8_t[kPixels]};
+    // Zeroed when the recording opens, so that no frame pays for the first touch of a page.
+    std::unique_ptr<uint8_t[]> vtuTela{new uint8_t[kPixels]()};
+    bool bPronto = false;  // encoded, not yet written
+    int x0 = 0, y0 = 0, iLarg = 0, iAlt = 0, iTransp = -1;
+    std::vector<uint8_t> vtuDados;  // compressed
+};
+
+// What one encoder works with.
+struct CODIFICADOR {
+    std::unique_ptr<uint16_t[]> vtuIx{new uint16_t[kPedacos]};  // the changed pieces
+    std::unique_ptr<uint32_t[]> vtuMascara{new uint32_t[kPedacos]};
+    std::vector<uint32_t> vtuColunas;  // changed pixels column by column: y << 14 | x << 4 | c
+    std::vector<uint32_t> vtuLinhas;   // the same row by row
+    uint32_t vtuPorLinha[kGRV_Altura + 1] = {};
+    std::vector<uint8_t> vtuRet;  // the rectangle row by row, when every pixel is written
+    LZW tLzw;
 };
 
 // Every piece of pNova that differs from pVelha: its number and bit mask in pvtuIx and
@@ -232,15 +250,15 @@ uint32_t ComparaSimples(const uint8_t* pNova, const uint8_t* pVelha, uint16_t* p
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) uint32_t ComparaAvx2(const uint8_t* pNova,
-                                                     const uint8_t* pVelha, uint16_t* pvtuIx,
-                                                     uint32_t* pvtuMascara) {
+__attribute__((target("avx2"))) uint32_t ComparaAvx2(const uint8_t* pNova, const uint8_t* pVelha,
+                                                     uint16_t* pvtuIx, uint32_t* pvtuMascara) {
     uint32_t n = 0;
     for (uint32_t i = 0; i < kPedacos; ++i) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pNova + i * kPedaco));
         const __m256i b =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pVelha + i * kPedaco));
-        const uint32_t uMascara = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+        const uint32_t uMascara =
+            ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
         pvtuIx[n] = static_cast<uint16_t>(i);
         pvtuMascara[n] = uMascara;
         n += uMascara != 0;
@@ -259,21 +277,26 @@ COMPARA EscolheCompara() {
 }  // namespace
 
 struct GRAVACAO {
-    // Between the run and the writer.
+    // Between the run, the encoders and the file; counts of frames, wrapping together.
     QUADRO vtFila[kFila];
-    std::atomic<uint32_t> uProduzidos{0};  // frames handed over (counts wrap together)
-    std::atomic<uint32_t> uLivres{0};      // frames whose slot is free again
+    std::atomic<uint32_t> uProduzidos{0};  // handed over by the run
+    std::atomic<uint32_t> uLivres{0};      // whose slot is free again
     std::mutex tTrava;
-    std::condition_variable cvTrabalho;  // for the writer: frames, or the end
+    std::condition_variable cvTrabalho;  // for the encoders: frames, or the end
     std::condition_variable cvVaga;      // for the run: a free slot
-    bool bFim = false;                   // under tTrava
-    std::thread tEscritor;
-    bool bEscritor = false;  // false: no thread could be started, the run writes itself
+    // Under tTrava:
+    uint32_t uTomados = 0;     // taken by an encoder
+    uint32_t uEscritos = 0;    // written to the file, in order
+    bool bEscrevendo = false;  // an encoder is writing
+    bool bFim = false;
+    std::thread vtFios[kMaxCodificadores];
+    unsigned nFios = 0;  // 0: no thread could be started, the run does the work itself
+    COMPARA pfCompara = ComparaSimples;
+    CODIFICADOR vtCodificadores[kMaxCodificadores];
 
-    // The writer's side.
+    // The file's side: touched by one writer at a time.
     FILE* pArq = nullptr;
     GifFileType* pGif = nullptr;
-    COMPARA pfCompara = ComparaSimples;
     std::vector<uint8_t> vtuBuffer;  // bytes not yet in the file: the waiting image
     size_t ixAtraso = 0;             // offset in vtuBuffer of the waiting image's delay
     bool bEsperando = false;         // an image waits for its delay
@@ -281,14 +304,6 @@ struct GRAVACAO {
     int32_t lRestoMs = 0;            // milliseconds carried below a hundredth
     bool bErro = false;              // a write failed
     int iErrno = 0;
-    std::unique_ptr<uint16_t[]> vtuIx{new uint16_t[kPedacos]};  // the changed pieces
-    std::unique_ptr<uint32_t[]> vtuMascara{new uint32_t[kPedacos]};
-    std::vector<uint32_t> vtuColunas;  // changed pixels column by column: y << 14 | x << 4 | c
-    std::vector<uint32_t> vtuLinhas;   // the same row by row
-    uint32_t vtuPorLinha[kGRV_Altura + 1] = {};
-    std::vector<uint8_t> vtuRet;    // the rectangle row by row, when every pixel is written
-    std::vector<uint8_t> vtuDados;  // the compressed data of one image
-    LZW tLzw;
 };
 
 namespace {
@@ -335,7 +350,7 @@ bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
 
 // Every pixel of the rectangle, row by row, from the screen column by column: turned in
 // bands of 16 columns, then compressed a run of one colour at a time.
-void CodificaTudo(GRAVACAO& g, const uint8_t* pTela, int x0, int y0, int iLarg, int iAlt) {
+void CodificaTudo(CODIFICADOR& g, const uint8_t* pTela, int x0, int y0, int iLarg, int iAlt) {
     g.vtuRet.resize(static_cast<size_t>(iLarg) * iAlt);
     for (int xb = 0; xb < iLarg; xb += 16) {
         const int xf = std::min(iLarg, xb + 16);
@@ -354,11 +369,9 @@ void CodificaTudo(GRAVACAO& g, const uint8_t* pTela, int x0, int y0, int iLarg, 
     }
 }
 
-// The writer's work for one frame: the previous image goes to the file with this frame's
-// iDifInst as its delay, and this frame's image is made from what changed since pAnterior,
-// the previous frame's screen (null for the first frame).
-void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
-    FechaEsperando(g, q.iDifInst);
+// An encoder's work for one frame: its image, from what changed since pAnterior, the previous
+// frame's screen (null for the first frame).
+void Codifica(CODIFICADOR& g, COMPARA pfCompara, QUADRO& q, const uint8_t* pAnterior) {
     const uint8_t* pTela = q.vtuTela.get();
 
     // The first image is the whole screen; then only what changed. A frame that changed
@@ -371,7 +384,7 @@ void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
         // The changed pixels, column by column as the pieces come.
         uUsadas = 0;
         std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
-        const uint32_t n = g.pfCompara(pTela, pAnterior, g.vtuIx.get(), g.vtuMascara.get());
+        const uint32_t n = pfCompara(pTela, pAnterior, g.vtuIx.get(), g.vtuMascara.get());
         for (uint32_t k = 0; k < n; ++k) {
             const uint32_t ix = g.vtuIx[k];
             const uint32_t x = ix / kPedacosColuna, yPedaco = ix % kPedacosColuna * kPedaco;
@@ -403,8 +416,8 @@ void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
         }
     }
 
-    g.vtuDados.clear();
-    g.tLzw.Inicia(&g.vtuDados);
+    q.vtuDados.clear();
+    g.tLzw.Inicia(&q.vtuDados);
     if (iTransp >= 0) {
         // Row by row: each row's pixels keep their column order.
         for (int y = 0; y < kGRV_Altura; ++y) g.vtuPorLinha[y + 1] += g.vtuPorLinha[y];
@@ -425,7 +438,18 @@ void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
         CodificaTudo(g, pTela, x0, y0, iLarg, iAlt);
     }
     g.tLzw.Fim();
+    q.x0 = x0;
+    q.y0 = y0;
+    q.iLarg = iLarg;
+    q.iAlt = iAlt;
+    q.iTransp = iTransp;
+}
 
+// The previous image goes to the file with this frame's iDifInst as its delay, and this
+// frame's image waits for its own.
+void EscreveImagem(GRAVACAO& g, const QUADRO& q) {
+    FechaEsperando(g, q.iDifInst);
+    const int iTransp = q.iTransp;
     // Control block: not disposed (1), the delay patched later.
     GifByteType vtuControle[4] = {static_cast<GifByteType>(1 << 2 | (iTransp >= 0 ? 1 : 0)), 0, 0,
                                   static_cast<GifByteType>(iTransp >= 0 ? iTransp : 0)};
@@ -433,8 +457,8 @@ void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
     bool bOk = EGifPutExtension(g.pGif, GRAPHICS_EXT_FUNC_CODE, 4, vtuControle) == GIF_OK;
     // Introducer, label and size come before the flags; the delay follows them.
     g.ixAtraso = ixControle + 4;
-    bOk = bOk && EGifPutImageDesc(g.pGif, x0, y0, iLarg, iAlt, false, nullptr) == GIF_OK &&
-          EscreveDados(g.pGif, g.vtuDados);
+    bOk = bOk && EGifPutImageDesc(g.pGif, q.x0, q.y0, q.iLarg, q.iAlt, false, nullptr) == GIF_OK &&
+          EscreveDados(g.pGif, q.vtuDados);
     if (!bOk && !g.bErro) {
         g.bErro = true;
         g.iErrno = ENOMEM;
@@ -443,38 +467,46 @@ void Codifica(GRAVACAO& g, const QUADRO& q, const uint8_t* pAnterior) {
     g.iDifInstEsperando = q.iDifInst;
 }
 
-// Frame number uNumero (counted from 0) written: its slot is kept for the next comparison,
-// the one before it is free.
-void Libera(GRAVACAO& g, uint32_t uNumero) {
-    {
-        std::lock_guard<std::mutex> tTrava(g.tTrava);
-        g.uLivres.store(uNumero, std::memory_order_release);
-    }
-    g.cvVaga.notify_one();
-}
-
 const uint8_t* Anterior(const GRAVACAO& g, uint32_t uNumero) {
     return uNumero == 0 ? nullptr : g.vtFila[(uNumero - 1) % kFila].vtuTela.get();
 }
 
-// The writer's thread: takes the frames in order until the recording is closed and every frame
-// handed over is written.
-void Escritor(GRAVACAO* pGrv) {
+// Writes every encoded frame that is next in order; with tTrava held, which it lets go while
+// writing. One encoder writes at a time.
+void EscreveProntos(GRAVACAO& g, std::unique_lock<std::mutex>& tTrava) {
+    if (g.bEscrevendo) return;
+    g.bEscrevendo = true;
+    while (g.uEscritos != g.uTomados && g.vtFila[g.uEscritos % kFila].bPronto) {
+        QUADRO& q = g.vtFila[g.uEscritos % kFila];
+        tTrava.unlock();
+        EscreveImagem(g, q);
+        tTrava.lock();
+        q.bPronto = false;
+        ++g.uEscritos;
+        g.uLivres.store(g.uEscritos - 1, std::memory_order_release);
+        g.cvVaga.notify_one();
+    }
+    g.bEscrevendo = false;
+}
+
+// An encoder's thread: takes the next frame, encodes it, writes what is ready in order; until
+// the recording is closed and every frame handed over is taken.
+void Codificador(GRAVACAO* pGrv, CODIFICADOR* pCod) {
     GRAVACAO& g = *pGrv;
-    uint32_t uFeitos = 0;
+    std::unique_lock<std::mutex> tTrava(g.tTrava);
     for (;;) {
-        {
-            std::unique_lock<std::mutex> tTrava(g.tTrava);
-            g.cvTrabalho.wait(tTrava, [&] {
-                return g.bFim || g.uProduzidos.load(std::memory_order_acquire) != uFeitos;
-            });
-            if (g.uProduzidos.load(std::memory_order_acquire) == uFeitos) return;
-        }
-        const uint32_t uProntos = g.uProduzidos.load(std::memory_order_acquire);
-        for (; uFeitos != uProntos; ++uFeitos) {
-            Codifica(g, g.vtFila[uFeitos % kFila], Anterior(g, uFeitos));
-            Libera(g, uFeitos);
-        }
+        g.cvTrabalho.wait(tTrava, [&] {
+            return g.bFim || g.uProduzidos.load(std::memory_order_acquire) != g.uTomados;
+        });
+        if (g.uProduzidos.load(std::memory_order_acquire) == g.uTomados) return;
+        const uint32_t uNumero = g.uTomados++;
+        // More waiting: another encoder may take them.
+        if (g.uProduzidos.load(std::memory_order_acquire) != g.uTomados) g.cvTrabalho.notify_one();
+        tTrava.unlock();
+        Codifica(*pCod, g.pfCompara, g.vtFila[uNumero % kFila], Anterior(g, uNumero));
+        tTrava.lock();
+        g.vtFila[uNumero % kFila].bPronto = true;
+        EscreveProntos(g, tTrava);
     }
 }
 
@@ -516,12 +548,16 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
         return nullptr;
     }
     Descarrega(*pGrv);
-    // Without a thread of its own (none to be had) the run writes each frame itself.
-    try {
-        pGrv->tEscritor = std::thread(Escritor, pGrv);
-        pGrv->bEscritor = true;
-    } catch (...) {
-        pGrv->bEscritor = false;
+    // One core is the run's. Without a thread (none to be had) the run does the work itself.
+    const unsigned nNucleos = std::thread::hardware_concurrency();
+    const unsigned nQuer = std::clamp(nNucleos > 1 ? nNucleos - 1 : 1, 1u, kMaxCodificadores);
+    for (unsigned i = 0; i < nQuer; ++i) {
+        try {
+            pGrv->vtFios[i] = std::thread(Codificador, pGrv, &pGrv->vtCodificadores[i]);
+        } catch (...) {
+            break;
+        }
+        ++pGrv->nFios;
     }
     return pGrv;
 }
@@ -532,15 +568,15 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
     if (uNumero - g.uLivres.load(std::memory_order_acquire) == kFila) {
         std::unique_lock<std::mutex> tTrava(g.tTrava);
         g.cvTrabalho.notify_one();
-        g.cvVaga.wait(tTrava, [&] {
-            return uNumero - g.uLivres.load(std::memory_order_acquire) < kFila;
-        });
+        g.cvVaga.wait(tTrava,
+                      [&] { return uNumero - g.uLivres.load(std::memory_order_acquire) < kFila; });
     }
     QUADRO& q = g.vtFila[uNumero % kFila];
     q.iDifInst = iDifInst;
     std::memcpy(q.vtuTela.get(), pTela, kPixels);
-    if (!g.bEscritor) {
-        Codifica(g, q, Anterior(g, uNumero));
+    if (g.nFios == 0) {
+        Codifica(g.vtCodificadores[0], g.pfCompara, q, Anterior(g, uNumero));
+        EscreveImagem(g, q);
         g.uLivres.store(uNumero, std::memory_order_relaxed);
         g.uProduzidos.store(uNumero + 1, std::memory_order_relaxed);
         return;
@@ -554,14 +590,12 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
 
 int GRV_Fecha(GRAVACAO* pGrv) {
     GRAVACAO& g = *pGrv;
-    if (g.bEscritor) {
-        {
-            std::lock_guard<std::mutex> tTrava(g.tTrava);
-            g.bFim = true;
-        }
-        g.cvTrabalho.notify_one();
-        g.tEscritor.join();
+    {
+        std::lock_guard<std::mutex> tTrava(g.tTrava);
+        g.bFim = true;
     }
+    g.cvTrabalho.notify_all();
+    for (unsigned i = 0; i < g.nFios; ++i) g.vtFios[i].join();
     FechaEsperando(g, g.iDifInstEsperando);
     int iErroGif = 0;
     if (EGifCloseFile(g.pGif, &iErroGif) != GIF_OK && !g.bErro) {
