@@ -77,12 +77,20 @@ void Rodada(benchmark::State& st, bool bGrava) {
 void BM_QuadrosSemGravar(benchmark::State& st) {
     Rodada(st, false);
 }
-BENCHMARK(BM_QuadrosSemGravar)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall time is the cost the run sees; CPU time is the whole process's, so that the recorder's
+// own threads are counted too.
+BENCHMARK(BM_QuadrosSemGravar)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_QuadrosGravando(benchmark::State& st) {
     Rodada(st, true);
 }
-BENCHMARK(BM_QuadrosGravando)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuadrosGravando)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

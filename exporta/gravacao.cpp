@@ -192,7 +192,7 @@ static_assert(kGRV_Altura % kPedaco == 0);
 constexpr uint32_t kFila = 8;
 constexpr uint32_t kLote = 4;
 static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0 && kFila > kLote);
-constexpr unsigned kMaxCodificadores = 3;
+constexpr unsigned kMaxCodificadores = 2;
 
 // One frame on its way to the file: its screen, column by column, and its iDifInst; once
 // encoded, its image.
