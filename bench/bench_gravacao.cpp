@@ -1,6 +1,6 @@
 // The cost of recording: the same 1000 scrolling headless frames with and without --record's
-// observer, and the size of that recording. The observer takes the screen with PLT_Tela after
-// every frame and hands it to the GIF recorder, as `susp --record` does.
+// observer, and the size of that recording. The observer takes the screen with PLT_TelaColunas
+// after every frame and hands it to the GIF recorder, as `susp --record` does.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ const std::string& Roteiro() {
 }
 
 void GravaQuadro(void* pCtx, const AMOSTRA& a) {
-    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_Tela(), a.iDifInst);
+    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), a.iDifInst);
 }
 
 void Rodada(benchmark::State& st, bool bGrava) {
@@ -77,12 +77,20 @@ void Rodada(benchmark::State& st, bool bGrava) {
 void BM_QuadrosSemGravar(benchmark::State& st) {
     Rodada(st, false);
 }
-BENCHMARK(BM_QuadrosSemGravar)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall time is the cost the run sees; CPU time is the whole process's, so that the recorder's
+// own threads are counted too.
+BENCHMARK(BM_QuadrosSemGravar)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_QuadrosGravando(benchmark::State& st) {
     Rodada(st, true);
 }
-BENCHMARK(BM_QuadrosGravando)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuadrosGravando)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

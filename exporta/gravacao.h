@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// The screen it records: 640 x 480 colour numbers 0..15, row by row (as PLT_Tela gives it).
+// The screen it records: 640 x 480 colour numbers 0..15, column by column, 480 to a column
+// from the top (as PLT_TelaColunas gives it).
 inline constexpr int kGRV_Largura = 640;
 inline constexpr int kGRV_Altura = 480;
 
@@ -16,11 +17,13 @@ struct GRAVACAO;
 GRAVACAO* GRV_Abre(const char* pvtcArq);
 
 // Called after each frame with the screen as the frame left it and the frame's iDifInst (ms).
-// The image of the previous frame is written now: its delay is this frame's iDifInst, in
-// hundredths of a second, the remainder carried to the next delay. Time spent paused is in no
-// iDifInst, so it is not recorded.
+// The image of the previous frame gets its delay now: this frame's iDifInst, in hundredths of
+// a second, the remainder carried to the next delay. Time spent paused is in no iDifInst, so it
+// is not recorded. Only a copy of the screen is made before it returns; threads of the recorder
+// compare, compress and write, in frame order.
 void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst);
 
-// Called once after the run: writes the last image, which keeps its own frame's iDifInst as
-// its delay, closes the file and frees pGrv. 0 done; 1 when a write failed (errno tells why).
+// Called once after the run: waits for the images still on their way, writes the last one,
+// which keeps its own frame's iDifInst as its delay, closes the file and frees pGrv. 0 done;
+// 1 when a write failed (errno tells why).
 int GRV_Fecha(GRAVACAO* pGrv);

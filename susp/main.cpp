@@ -244,7 +244,7 @@ int RodaLote(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum) {
 #if !defined(SUSP_SO_DEMO)
 // The recording takes the screen as each frame left it.
 void GravaQuadro(void* pCtx, const AMOSTRA& a) {
-    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_Tela(), a.iDifInst);
+    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), a.iDifInst);
 }
 
 // --record: opened before the run (false: the path cannot be created, said why), closed after

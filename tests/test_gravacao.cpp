@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -34,14 +35,19 @@ class Gravacao : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(d, ec);
     }
-    // Records the screens with their iDifInst values; returns the file.
+    // Records the screens (row by row) with their iDifInst values; returns the file.
     fs::path Grava(const std::vector<TELA>& vtTelas, const std::vector<int16_t>& vtDif,
                    const char* pvtcNome = "g.gif") {
         const fs::path p = d / pvtcNome;
         GRAVACAO* pG = GRV_Abre(p.c_str());
         EXPECT_TRUE(pG);
         if (!pG) return p;
-        for (size_t i = 0; i < vtTelas.size(); ++i) GRV_Quadro(pG, vtTelas[i].data(), vtDif[i]);
+        TELA vtuColunas(W * H);  // the recorder reads the screen column by column
+        for (size_t i = 0; i < vtTelas.size(); ++i) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) vtuColunas[x * H + y] = vtTelas[i][y * W + x];
+            GRV_Quadro(pG, vtuColunas.data(), vtDif[i]);
+        }
         EXPECT_EQ(GRV_Fecha(pG), 0);
         return p;
     }
@@ -127,6 +133,33 @@ TEST_F(Gravacao, ImagesHoldTheChangedRectangleAndComposeToTheScreens) {
     const int kTransp[] = {-1, 0, 0, 15, 0, 3, 3, -1};
     for (size_t i = 0; i < std::size(kTransp); ++i)
         EXPECT_EQ(f.vtImagens[i].iTransp, kTransp[i]) << "image " << i + 1;
+}
+
+// Images written pixel by pixel (the first, and one whose changes use all 16 colours) are
+// compressed a run of one colour at a time: runs of every length and colour, many more codes
+// than the table holds, and a run that goes on across a row's end.
+TEST_F(Gravacao, ShortRunsOfEveryColourComposeToTheScreens) {
+    std::vector<TELA> vt;
+    TELA t(W * H);
+    uint64_t l = 987654321;
+    for (size_t i = 0; i < t.size();) {
+        l = l * 6364136223846793005ULL + 1442695040888963407ULL;
+        const size_t n = std::min<size_t>(1 + (l >> 33) % 40, t.size() - i);
+        std::fill_n(t.begin() + static_cast<std::ptrdiff_t>(i), n, static_cast<uint8_t>(l >> 60));
+        i += n;
+    }
+    vt.push_back(t);
+    for (int y = 100; y < 200; ++y)  // every pixel of a band one colour on
+        for (int x = 0; x < W; ++x) t[y * W + x] = static_cast<uint8_t>((t[y * W + x] + 1) % 16);
+    vt.push_back(t);
+    const gif::FILME f = gif::Le(Grava(vt, {40, 40}));
+    ASSERT_EQ(f.sErro, "");
+    ASSERT_EQ(f.vtImagens.size(), 2u);
+    EXPECT_EQ(f.vtImagens[0].vtuTela, vt[0]);
+    EXPECT_EQ(f.vtImagens[1].vtuTela, vt[1]);
+    EXPECT_EQ(f.vtImagens[1].iTransp, -1);
+    EXPECT_EQ(f.vtImagens[1].y, 100);
+    EXPECT_EQ(f.vtImagens[1].iAlt, 100);
 }
 
 // The delay of image N is frame N + 1's iDifInst in hundredths, the remainder carried; the last
