@@ -68,6 +68,7 @@ int PLT_PegaMudanca() {
 }
 
 const uint8_t* PLT_TelaColunas() {
+    PLT_AcertaTela();  // the glyphs still to be drawn, and the stores still to be made
     return &vtuPLT_Colunas[0][0];
 }
 
