@@ -475,7 +475,15 @@ async function Teclas(browser, sBase) {
   confere(bFim === 'A demonstracao terminou.', '"q": the page shows that the run ended');
   await page.click('#recomecar');
   await pronta();
-  confere(DiferencasForaDoTempo(await tela(), tPrimeiro.rgb) === 0 && (await linha(1)) === '',
+  // On a loaded machine the canvas may still be between the two runs' screens for a moment: wait
+  // (5 s at most) for the first frame, then hold that it stands still.
+  for (let i = 0; i < 100 && DiferencasForaDoTempo(await tela(), tPrimeiro.rgb) !== 0; ++i) {
+    await page.waitForTimeout(50);
+  }
+  const r0 = await tela();
+  await page.waitForTimeout(600);
+  confere(DiferencasForaDoTempo(r0, tPrimeiro.rgb) === 0 && Diferencas(r0, await tela()).n === 0 &&
+              (await linha(1)) === '',
           '"Recomecar" starts a new run, paused on its first frame');
   await ctx.close();
 }
