@@ -168,7 +168,7 @@ void LeLinhaRoteiro(const std::string& vtcLin, int64_t lTiqueAnterior, std::vect
                 break;
             }
             default:
-                vtcErro = std::string("escape desconhecido \\") + vtcLin[i];
+                vtcErro.assign("escape desconhecido \\").push_back(vtcLin[i]);
                 return;
         }
     }
