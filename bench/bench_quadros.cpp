@@ -37,20 +37,19 @@ std::string Prepara() {
 
 void BM_QuadrosHeadless(benchmark::State& st) {
     const std::string sRoteiro = Prepara();
-    static bool bChao = false;
     PLT_UsaHeadless();
     for (auto _ : st) {
         st.PauseTiming();
-        if (PLT_CarregaRoteiro(sRoteiro.c_str()) != 0 || GRF_inicio("") != 0) std::abort();
-        if (!bChao) {
-            if (IniciaChao() != 0) std::abort();
-            bChao = true;
+        // The ground anew each time: the simulation-only runs on this thread leave none behind.
+        if (PLT_CarregaRoteiro(sRoteiro.c_str()) != 0 || GRF_inicio("") != 0 || IniciaChao() != 0) {
+            std::abort();
         }
         OPCOESANIMA tOpcoes;
         tOpcoes.lQuadros = kQuadros;
         st.ResumeTiming();
         if (Anima(tOpcoes) != 0) std::abort();
         st.PauseTiming();
+        LiberaChao();
         closegraph();
         st.ResumeTiming();
     }
