@@ -48,10 +48,6 @@ int PLT_FilaVazia();
 int PLT_EmEntradaLinha();
 // Nonzero when the screen changed since the previous call: a display uploads it then.
 int PLT_PegaMudanca();
-// The screen as the core keeps it, column by column: the colour of (x, y) is at x * 480 + y.
-// A display that uploads only what changed reads it here, without the row-by-row copy that
-// PLT_Tela makes of the whole screen.
-const uint8_t* PLT_TelaColunas();
 
 // The 16 palette colours as R, G, B.
 inline constexpr uint8_t vtuPLT_Paleta[16][3] = {

@@ -76,8 +76,9 @@ int PLT_CarregaRoteiro(const char* pvtcArq);
 int PLT_FimPedido();
 // The screen as it stands: 640 x 480 colour numbers, row by row.
 const uint8_t* PLT_Tela();
-// The same screen as it is kept, column by column: 640 columns of 480 colour numbers, top to
-// bottom. Nothing is turned, so it costs nothing; the recorder reads it after every frame.
+// The same screen as it is kept, column by column (the colour of x, y at x * 480 + y), the text
+// still to be drawn drawn first. Nothing is turned: the recorder reads it after every frame, and a
+// window that uploads only what changed reads it without PLT_Tela's copy.
 const uint8_t* PLT_TelaColunas();
 // Writes the screen as a 640 x 480 RGB PNG in the standard palette. 0 done, 1 failed.
 int PLT_SalvaTela(const char* pvtcArq);
