@@ -485,6 +485,31 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
         Liga();
         auto pPlana = std::make_unique<TelaPlana>(vtuFonte);
         TelaPlana& tPlana = *pPlana;
+        // The change marks, read by both readers: the window's after every step over the
+        // columns the operations mostly touch, the recorder's over the whole screen at the
+        // full checks. Every byte that changed since a reader's last take lies in a band it
+        // was handed; the session's start hands the whole screen to each.
+        const uint8_t* pColunas = PLT_TelaColunas();
+        uint32_t vtuMarcas[640];
+        for (const int iLeitor : {kPLT_LeitorJanela, kPLT_LeitorGravacao}) {
+            PLT_PegaMarcas(iLeitor, vtuMarcas);
+            for (int x = 0; x < 640; ++x) ASSERT_EQ(vtuMarcas[x], (1u << 30) - 1) << x;
+        }
+        constexpr int kColunasVistas = 32;
+        std::vector<uint8_t> vtuAntesPasso(pColunas, pColunas + kColunasVistas * 480);
+        std::vector<uint8_t> vtuAntesTudo(pColunas, pColunas + 640 * 480);
+        auto ConfereMarcas = [&](int iLeitor, std::vector<uint8_t>& vtuAntes, int iPasso) {
+            PLT_PegaMarcas(iLeitor, vtuMarcas);
+            const uint8_t* p = PLT_TelaColunas();
+            for (size_t i = 0; i < vtuAntes.size(); ++i) {
+                const int x = static_cast<int>(i / 480), y = static_cast<int>(i % 480);
+                if (p[i] != vtuAntes[i]) {
+                    ASSERT_NE(vtuMarcas[x] & (1u << (y / 16)), 0u)
+                        << "reader " << iLeitor << " step " << iPasso << " at " << x << "," << y;
+                }
+            }
+            std::copy(p, p + vtuAntes.size(), vtuAntes.begin());
+        };
         std::mt19937 tGerador(uSemente);
         auto Sorteia = [&](int a, int b) {
             return std::uniform_int_distribution<int>(a, b)(tGerador);
@@ -612,6 +637,8 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
                     tPlana.Copia();
                 }
             }
+            ConfereMarcas(kPLT_LeitorJanela, vtuAntesPasso, iPasso);
+            if (iPasso % 500 == 0) ConfereMarcas(kPLT_LeitorGravacao, vtuAntesTudo, iPasso);
             const int iAte = iPasso % 500 == 0 ? 640 : 32;
             for (int y = 0; y < 480; ++y) {
                 for (int x = 0; x < iAte; ++x) {

@@ -15,6 +15,7 @@
 #include "graph/platform/plataforma.h"
 
 uint8_t vtuPLT_Colunas[kPLT_Largura][kPLT_Altura];
+uint32_t vtuPLT_Marcas[kPLT_Largura];
 bool bPLT_Mudou = false;
 bool bPLT_EspelhoVelho = true;
 
@@ -171,7 +172,9 @@ inline void PreencheCurto(int64_t x, int y0, int y1, uint8_t uCor) {
         std::memcpy(p, &u, 2);
         std::memcpy(p + n - 2, &u, 2);
     }
-    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
+    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
+    PLT_Marca(x, uBandas);
     PLT_MarcaMudanca();
 }
 
@@ -182,7 +185,9 @@ inline void Preenche(int64_t x, int y0, int y1, uint8_t uCor) {
         return;
     }
     std::memset(&PLT_Px(x, y0), uCor, static_cast<size_t>(y1 - y0 + 1));
-    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
+    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
+    PLT_Marca(x, uBandas);
     PLT_MarcaMudanca();
 }
 
@@ -218,7 +223,9 @@ inline void MarcaEscrita(int64_t x, int y0, int y1) {
     COLUNASABIDA& k = vtColunas[x];
     const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
     if (a <= b) AbreFuro(k, a, b, kCorMista);
-    vtuPLT_CelulasIntactas[x >> 3] &= ~PLT_MascaraLinhas(y0, y1);
+    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
+    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
+    PLT_Marca(x, uBandas);
     PLT_MarcaMudanca();
 }
 
@@ -312,6 +319,7 @@ void PLT_AcertaTela() {
 void PLT_ReiniciaDesenho() {
     PLT_AcertaTexto();
     std::memset(vtuPLT_Colunas, 0, sizeof vtuPLT_Colunas);
+    for (uint32_t& uBandas : vtuPLT_Marcas) uBandas = PLT_MascaraLinhas(0, kPLT_Altura - 1);
     for (COLUNASABIDA& k : vtColunas) k = {0, kPLT_Altura - 1, 0, {kSemFuro, kSemFuro}};
     for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
     nApagados = 0;
@@ -563,6 +571,7 @@ void floodfill(int x, int y, int iBorda) {
         for (int px = xe; px <= xd; ++px) {
             vtuVisto[static_cast<size_t>(sy) * kPLT_Largura + px] = 1;
             PLT_Px(px, sy) = uCor;
+            PLT_Marca(px, 1u << (sy >> 4));
         }
         for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= kPLT_Altura) continue;

@@ -28,6 +28,17 @@ inline void PLT_MarcaMudanca() {
     bPLT_EspelhoVelho = true;
 }
 
+// Bit b of vtuPLT_Marcas[x] is set when rows 16b..16b+15 of column x may have been stored into
+// since the marks were last handed out (PLT_PegaMarcas). Every store into vtuPLT_Colunas sets
+// them: Preenche, PreencheCurto and MarcaEscrita (hence PLT_VaiEscrever) in desenho.cpp,
+// floodfill pixel by pixel, PLT_ReiniciaDesenho the whole screen. A store left unmarked would
+// leave the window and the recording showing an old picture: test_plataforma's
+// DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds every operation to its marks.
+extern uint32_t vtuPLT_Marcas[kPLT_Largura];
+inline void PLT_Marca(int64_t x, uint32_t uBandas) {
+    vtuPLT_Marcas[x] |= uBandas;
+}
+
 // Must come right before every store into column x, rows y0..y1 (on the screen, y0 <= y1),
 // made outside the drawing operations of desenho.cpp: it keeps what the core knows of the
 // column true (see desenho.cpp), puts the column's pending erases on the screen first, and

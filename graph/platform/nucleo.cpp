@@ -67,6 +67,21 @@ int PLT_PegaMudanca() {
     return bMudou ? 1 : 0;
 }
 
+namespace {
+// What each reader has not taken yet, beside the marks set since the last take by anyone.
+uint32_t vtuMarcasLeitor[kPLT_Leitores][kPLT_Largura];
+}  // namespace
+
+void PLT_PegaMarcas(int iLeitor, uint32_t (&vtuMarcas)[kPLT_Largura]) {
+    PLT_AcertaTela();  // the glyphs and erases still to be stored, with their marks
+    for (auto& vtuLeitor : vtuMarcasLeitor) {
+        for (int x = 0; x < kPLT_Largura; ++x) vtuLeitor[x] |= vtuPLT_Marcas[x];
+    }
+    std::memset(vtuPLT_Marcas, 0, sizeof vtuPLT_Marcas);
+    std::memcpy(vtuMarcas, vtuMarcasLeitor[iLeitor], sizeof vtuMarcas);
+    std::memset(vtuMarcasLeitor[iLeitor], 0, sizeof vtuMarcasLeitor[iLeitor]);
+}
+
 const uint8_t* PLT_TelaColunas() {
     PLT_AcertaTela();  // the glyphs still to be drawn, and the stores still to be made
     return &vtuPLT_Colunas[0][0];
