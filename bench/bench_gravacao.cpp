@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "exporta/gravacao.h"
@@ -34,8 +35,17 @@ const std::string& Roteiro() {
     return sRoteiro;
 }
 
+// CPU seconds of the calling thread.
+double CpuDaRodada() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void GravaQuadro(void* pCtx, const AMOSTRA& a) {
-    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), a.iDifInst);
+    uint32_t vtuMarcas[640];
+    PLT_PegaMarcas(kPLT_LeitorGravacao, vtuMarcas);
+    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), vtuMarcas, a.iDifInst);
 }
 
 void Rodada(benchmark::State& st, bool bGrava) {
@@ -44,6 +54,7 @@ void Rodada(benchmark::State& st, bool bGrava) {
     static bool bChao = false;
     PLT_UsaHeadless();
     off_t lBytes = 0;
+    double dCpuRodada = 0;  // the run's own thread, seconds
     for (auto _ : st) {
         st.PauseTiming();
         if (PLT_CarregaRoteiro(sRoteiro.c_str()) != 0 || GRF_inicio("") != 0) std::abort();
@@ -60,7 +71,9 @@ void Rodada(benchmark::State& st, bool bGrava) {
             tOpcoes.vtObservadores[0] = OBSERVADOR{GravaQuadro, pG};
         }
         st.ResumeTiming();
+        const double dAntes = CpuDaRodada();
         if (Anima(tOpcoes) != 0) std::abort();
+        dCpuRodada += CpuDaRodada() - dAntes;
         if (pG && GRV_Fecha(pG) != 0) std::abort();
         st.PauseTiming();
         closegraph();
@@ -70,6 +83,9 @@ void Rodada(benchmark::State& st, bool bGrava) {
     }
     // Time per iteration / 1000 is the time per frame; items are frames.
     st.SetItemsProcessed(st.iterations() * kQuadros);
+    // The run's own thread: what recording takes from it, beside what its threads take.
+    st.counters["run_thread_us_per_frame"] =
+        dCpuRodada * 1e6 / (double(st.iterations()) * kQuadros);
     if (bGrava) st.counters["gif_bytes"] = double(lBytes);
     unlink(sGif.c_str());
 }

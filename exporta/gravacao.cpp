@@ -8,13 +8,15 @@
 // buffer with the two delay bytes of its control block patched then, and goes to the file when
 // the next image starts.
 //
-// The run's own thread does only what cannot wait: it copies the screen, as it is kept (column
-// by column), into a slot of a ring. Encoder threads take the frames in turn; each compares its
-// frame's slot with the one before, 32 bytes at a time, finds the rectangle and the transparent
-// number and compresses. An image depends only on the two screens, so encoders can work side by
-// side; the images go to the file in frame order, so the bytes are those of one thread doing
-// everything. The ring has a fixed number of slots: when the encoders fall that far behind,
-// the run waits for them.
+// The run's own thread does only what cannot wait: it copies the 16-row bands of the screen that
+// the run marked as touched since the previous frame (a few thousand bytes a frame where the
+// screen is 300 KB) into a slot of a ring. Encoder threads take the frames in turn. One at a
+// time and in frame order, each compares its frame's bands with the picture the earlier images
+// compose, which it brings up to date, and finds the changed pixels, their rectangle and the
+// transparent number; then, side by side, they compress. An image depends only on what changed,
+// and the images go to the file in frame order, so the bytes are those of one thread doing
+// everything. The ring has a fixed number of slots: when the encoders fall that far behind, the
+// run waits for them.
 //
 // Images are never disposed, so each is laid over what the earlier ones left. Inside its
 // rectangle the pixels that did not change are written in a colour number the changed pixels
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -180,119 +183,129 @@ class LZW {
     uint16_t vtiCorrida_[16][4097] = {};
 };
 
-// The screen is compared in pieces of 32 bytes of one column: 15 to a column.
-constexpr int kPedaco = 32;
-constexpr int kPedacosColuna = kGRV_Altura / kPedaco;
-constexpr int kPedacos = kGRV_Largura * kPedacosColuna;
-static_assert(kGRV_Altura % kPedaco == 0);
+// The screen is taken in bands of 16 rows of one column, as the run's change marks have it: 30
+// to a column.
+constexpr int kBanda = 16;
+constexpr int kBandasColuna = kGRV_Altura / kBanda;
+constexpr uint32_t kTodas = (uint32_t{1} << kBandasColuna) - 1;
+static_assert(kGRV_Altura % kBanda == 0 && kBandasColuna <= 32);
 
-// The slots between the run and the encoders, each a whole screen: a frame's slot is free once
-// the next frame is written (both were compared then). The run wakes an encoder every kLote
-// frames (waking costs a system call; a full ring wakes one too).
-constexpr uint32_t kFila = 8;
-constexpr uint32_t kLote = 4;
+// The slots between the run and the encoders: a frame's slot is free once its image is in the
+// file. The run wakes an encoder every kLote frames (waking costs a system call; a full ring
+// wakes one too).
+constexpr uint32_t kFila = 64;
+constexpr uint32_t kLote = 16;
 static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0 && kFila > kLote);
-constexpr unsigned kMaxCodificadores = 2;
+constexpr unsigned kMaxCodificadores = 8;
+// The comparer looks for frames every kPassoUs microseconds, and after kVazias looks that found
+// none sleeps until it is woken. The ring holds kFila frames, several times what a headless run
+// makes between two looks.
+constexpr int kPassoUs = 50;
+constexpr int kVazias = 20;
 
-// One frame on its way to the file: its screen, column by column, and its iDifInst; once
-// encoded, its image.
+// One frame on its way to the file.
 struct QUADRO {
     int16_t iDifInst = 0;
-    // Zeroed when the recording opens, so that no frame pays for the first touch of a page.
-    std::unique_ptr<uint8_t[]> vtuTela{new uint8_t[kPixels]()};
-    bool bPronto = false;  // encoded, not yet written
+    // What the run handed over: the bands it marked, and where their bytes are in the
+    // recording's ring of bands (lInicio, counted in bytes since the recording opened, so
+    // that it only grows), one band after another, column by column and down each column.
+    uint32_t vtuMarcas[kGRV_Largura] = {};
+    uint32_t nBandas = 0;
+    uint64_t lInicio = 0;
+    const uint8_t* pBandas = nullptr;
+    // What changed, found in frame order (Difere): which pixels of each marked band, in the
+    // order of the bands; when every pixel is written (iTransp < 0), the rectangle row by row.
+    std::vector<uint16_t> vtuMudou;
+    std::vector<uint8_t> vtuRet;
+    // The image: its rectangle and transparent number, then (Codifica) its compressed data.
     int x0 = 0, y0 = 0, iLarg = 0, iAlt = 0, iTransp = -1;
-    std::vector<uint8_t> vtuDados;  // compressed
+    std::vector<uint8_t> vtuDados;
+    bool bPronto = false;  // encoded, not yet written
 };
+
+// The ring of bands: the marked bands' bytes of the frames between the run and the comparer,
+// one frame after another; a frame that would cross the ring's end starts again at its
+// beginning. It holds at least one whole screen, so a frame always fits once the frames before
+// it are written. Zeroed when the recording opens, so that no frame pays for the first touch
+// of a page; 16-byte aligned, as operator new gives it, for the streamed stores.
+constexpr uint64_t kAnel = uint64_t{1} << 20;
+static_assert(kAnel >= 2 * kPixels);
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "bands are streamed 16 bytes at a time");
 
 // What one encoder works with.
 struct CODIFICADOR {
-    std::unique_ptr<uint16_t[]> vtuIx{new uint16_t[kPedacos]};  // the changed pieces
-    std::unique_ptr<uint32_t[]> vtuMascara{new uint32_t[kPedacos]};
-    std::vector<uint32_t> vtuColunas;  // changed pixels column by column: y << 14 | x << 4 | c
-    std::vector<uint32_t> vtuLinhas;   // the same row by row
+    std::vector<uint32_t> vtuColunas;  // the changed pixels column by column
     uint32_t vtuPorLinha[kGRV_Altura + 1] = {};
-    std::vector<uint8_t> vtuRet;  // the rectangle row by row, when every pixel is written
+    std::vector<uint32_t> vtuLinhas;  // the same row by row
     LZW tLzw;
 };
 
-// Every piece of pNova that differs from pVelha: its number and bit mask in pvtuIx and
-// pvtuMascara, in screen order; gives their count. Written without a branch on the outcome,
-// which no predictor guesses: every piece is stored and the count moves on when it changed.
-using COMPARA = uint32_t (*)(const uint8_t* pNova, const uint8_t* pVelha, uint16_t* pvtuIx,
-                             uint32_t* pvtuMascara);
-
-uint32_t ComparaSimples(const uint8_t* pNova, const uint8_t* pVelha, uint16_t* pvtuIx,
-                        uint32_t* pvtuMascara) {
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < kPedacos; ++i) {
-        uint32_t uMascara = 0;
-#if defined(__SSE2__)
-        const __m128i* pN = reinterpret_cast<const __m128i*>(pNova + i * kPedaco);
-        const __m128i* pV = reinterpret_cast<const __m128i*>(pVelha + i * kPedaco);
-        const uint32_t uIguais =
-            static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN), _mm_loadu_si128(pV)))) |
-            static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(pN + 1), _mm_loadu_si128(pV + 1))))
-                << 16;
-        uMascara = ~uIguais;
-#else
-        for (int b = 0; b < kPedaco; ++b)
-            uMascara |= static_cast<uint32_t>(pNova[i * kPedaco + b] != pVelha[i * kPedaco + b])
-                        << b;
-#endif
-        pvtuIx[n] = static_cast<uint16_t>(i);
-        pvtuMascara[n] = uMascara;
-        n += uMascara != 0;
+// The rectangle x0, y0, iLarg x iAlt of a screen kept column by column, row by row into
+// vtuRet: turned in bands of 16 columns.
+void Retangulo(const uint8_t* pTela, int x0, int y0, int iLarg, int iAlt,
+               std::vector<uint8_t>& vtuRet) {
+    vtuRet.resize(static_cast<size_t>(iLarg) * iAlt);
+    for (int xb = 0; xb < iLarg; xb += 16) {
+        const int xf = std::min(iLarg, xb + 16);
+        for (int y = 0; y < iAlt; ++y) {
+            uint8_t* pLinha = vtuRet.data() + static_cast<size_t>(y) * iLarg;
+            for (int x = xb; x < xf; ++x) pLinha[x] = pTela[(x0 + x) * kGRV_Altura + y0 + y] & 15;
+        }
     }
-    return n;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) uint32_t ComparaAvx2(const uint8_t* pNova, const uint8_t* pVelha,
-                                                     uint16_t* pvtuIx, uint32_t* pvtuMascara) {
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < kPedacos; ++i) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pNova + i * kPedaco));
-        const __m256i b =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pVelha + i * kPedaco));
-        const uint32_t uMascara =
-            ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
-        pvtuIx[n] = static_cast<uint16_t>(i);
-        pvtuMascara[n] = uMascara;
-        n += uMascara != 0;
+// Every pixel of the rectangle, compressed a run of one colour at a time.
+void CodificaTudo(LZW& tLzw, const std::vector<uint8_t>& vtuRet) {
+    const uint8_t* p = vtuRet.data();
+    const uint8_t* pFim = p + vtuRet.size();
+    while (p < pFim) {
+        const uint8_t* q = p + 1;
+        while (q < pFim && *q == *p) ++q;
+        tLzw.Corrida(*p, static_cast<uint32_t>(q - p));
+        p = q;
     }
-    return n;
-}
-#endif
-
-COMPARA EscolheCompara() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return ComparaAvx2;
-#endif
-    return ComparaSimples;
 }
 
 }  // namespace
 
 struct GRAVACAO {
-    // Between the run, the encoders and the file; counts of frames, wrapping together.
+    // Between the run, the comparer, the encoders and the file; counts of frames, wrapping
+    // together.
     QUADRO vtFila[kFila];
     std::atomic<uint32_t> uProduzidos{0};  // handed over by the run
     std::atomic<uint32_t> uLivres{0};      // whose slot is free again
-    std::mutex tTrava;
-    std::condition_variable cvTrabalho;  // for the encoders: frames, or the end
-    std::condition_variable cvVaga;      // for the run: a free slot
-    // Under tTrava:
+    std::unique_ptr<uint8_t[]> vtuAnel{new uint8_t[kAnel]()};
+    uint64_t lAnel = 0;  // the run's: where the next frame's bands go
+    // The run and the comparer, under tFila: frames to compare, or the end; a free slot. Each
+    // side says when it sleeps, so that the other takes the lock and wakes it only then; a
+    // sleeper sets its flag before it looks at the count it waits for, and the other side
+    // changes the count before it looks at the flag, so one of them sees the other (both in
+    // one total order).
+    std::mutex tFila;
+    std::condition_variable cvComparar;
+    std::condition_variable cvVaga;
+    std::atomic<bool> bComparadorDorme{false};
+    std::atomic<bool> bRodadaEspera{false};
+    std::atomic<bool> bFim{false};
+    // The comparer and the encoders, under tCodigo: frames compared and not yet taken, or the
+    // end; which are written.
+    std::mutex tCodigo;
+    std::condition_variable cvCodificar;
+    uint32_t uComparados = 0;
     uint32_t uTomados = 0;     // taken by an encoder
     uint32_t uEscritos = 0;    // written to the file, in order
     bool bEscrevendo = false;  // an encoder is writing
-    bool bFim = false;
+    bool bFimComparados = false;
+    // The comparer's thread, then the encoders'. Without them (none to be had) the run does the
+    // work itself.
+    std::thread tComparador;
     std::thread vtFios[kMaxCodificadores];
-    unsigned nFios = 0;  // 0: no thread could be started, the run does the work itself
-    COMPARA pfCompara = ComparaSimples;
+    unsigned nFios = 0;
     CODIFICADOR vtCodificadores[kMaxCodificadores];
+
+    // The picture the images so far compose, column by column, which each frame's bands are
+    // compared with: the comparer's alone.
+    std::unique_ptr<uint8_t[]> vtuTela{new uint8_t[kPixels]()};
 
     // The file's side: touched by one writer at a time.
     FILE* pArq = nullptr;
@@ -348,101 +361,108 @@ bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
     return EGifPutCodeNext(pGif, nullptr) == GIF_OK;
 }
 
-// Every pixel of the rectangle, row by row, from the screen column by column: turned in
-// bands of 16 columns, then compressed a run of one colour at a time.
-void CodificaTudo(CODIFICADOR& g, const uint8_t* pTela, int x0, int y0, int iLarg, int iAlt) {
-    g.vtuRet.resize(static_cast<size_t>(iLarg) * iAlt);
-    for (int xb = 0; xb < iLarg; xb += 16) {
-        const int xf = std::min(iLarg, xb + 16);
-        for (int y = 0; y < iAlt; ++y) {
-            uint8_t* pLinha = g.vtuRet.data() + static_cast<size_t>(y) * iLarg;
-            for (int x = xb; x < xf; ++x) pLinha[x] = pTela[(x0 + x) * kGRV_Altura + y0 + y] & 15;
+// What frame q changed in the picture the earlier images compose (pTela, which then becomes
+// q's screen): which pixels of each marked band, their rectangle, and the transparent number,
+// the lowest colour they leave unused. The first image (bPrimeiro) is the whole screen, every
+// pixel written; so is one whose changes use all 16 colours, leaving no number free, and its
+// rectangle is taken now, while the picture is q's. A frame that changed nothing still has its
+// image: one pixel, transparent. Frames come here one at a time and in order; the changed
+// pixels are listed by the encoders, side by side.
+void Difere(uint8_t* pTela, QUADRO& q, bool bPrimeiro) {
+    uint32_t uUsadas = 0;  // colours of the changed pixels
+    int x0 = kGRV_Largura, x1 = -1, y0 = kGRV_Altura, y1 = -1;
+    const uint8_t* pNovos = q.pBandas;
+    if (q.vtuMudou.size() < q.nBandas) q.vtuMudou.resize(q.nBandas);
+    uint16_t* pMudou = q.vtuMudou.data();
+    for (int x = 0; x < kGRV_Largura; ++x) {
+        for (uint32_t m = q.vtuMarcas[x]; m != 0; m &= m - 1, pNovos += kBanda) {
+            const int yBanda = __builtin_ctz(m) * kBanda;
+            uint8_t* pVelhos = pTela + x * kGRV_Altura + yBanda;
+            uint32_t uMuda = 0;
+#if defined(__SSE2__)
+            const __m128i vNovos = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pNovos));
+            uMuda = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        vNovos, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pVelhos))))) &
+                    0xFFFF;
+#else
+            for (int b = 0; b < kBanda; ++b)
+                uMuda |= static_cast<uint32_t>(pNovos[b] != pVelhos[b]) << b;
+#endif
+            *pMudou++ = static_cast<uint16_t>(uMuda);
+            if (uMuda == 0) continue;
+            std::memcpy(pVelhos, pNovos, kBanda);
+            x0 = std::min(x0, x);
+            x1 = x;
+            y0 = std::min(y0, yBanda + __builtin_ctz(uMuda));
+            y1 = std::max(y1, yBanda + 31 - __builtin_clz(uMuda));
+            for (; uMuda != 0; uMuda &= uMuda - 1)
+                uUsadas |= 1u << (pNovos[__builtin_ctz(uMuda)] & 15);
         }
     }
-    const uint8_t* p = g.vtuRet.data();
-    const uint8_t* pFim = p + g.vtuRet.size();
-    while (p < pFim) {
-        const uint8_t* q = p + 1;
-        while (q < pFim && *q == *p) ++q;
-        g.tLzw.Corrida(*p, static_cast<uint32_t>(q - p));
-        p = q;
+    if (bPrimeiro) {
+        uUsadas = 0xFFFF;
+        x0 = y0 = 0;
+        x1 = kGRV_Largura - 1;
+        y1 = kGRV_Altura - 1;
+    } else if (x1 < 0) {
+        x0 = y0 = x1 = y1 = 0;
     }
-}
-
-// An encoder's work for one frame: its image, from what changed since pAnterior, the previous
-// frame's screen (null for the first frame).
-void Codifica(CODIFICADOR& g, COMPARA pfCompara, QUADRO& q, const uint8_t* pAnterior) {
-    const uint8_t* pTela = q.vtuTela.get();
-
-    // The first image is the whole screen; then only what changed. A frame that changed
-    // nothing still has its image: one pixel, transparent.
-    int x0 = 0, y0 = 0, x1 = kGRV_Largura - 1, y1 = kGRV_Altura - 1;
-    uint32_t uUsadas = 0xFFFF;  // colours of the changed pixels
-    std::vector<uint32_t>& vtuCol = g.vtuColunas;
-    vtuCol.clear();
-    if (pAnterior) {
-        // The changed pixels, column by column as the pieces come.
-        uUsadas = 0;
-        std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
-        const uint32_t n = pfCompara(pTela, pAnterior, g.vtuIx.get(), g.vtuMascara.get());
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t ix = g.vtuIx[k];
-            const uint32_t x = ix / kPedacosColuna, yPedaco = ix % kPedacosColuna * kPedaco;
-            const uint8_t* pNovos = pTela + ix * kPedaco;
-            for (uint32_t m = g.vtuMascara[k]; m != 0; m &= m - 1) {
-                const uint32_t b = static_cast<uint32_t>(__builtin_ctz(m));
-                const uint32_t y = yPedaco + b, c = pNovos[b] & 15u;
-                uUsadas |= 1u << c;
-                vtuCol.push_back(y << 14 | x << 4 | c);
-                ++g.vtuPorLinha[y + 1];
-            }
-        }
-        if (vtuCol.empty()) {
-            x1 = y1 = 0;
-        } else {
-            x0 = static_cast<int>(vtuCol.front() >> 4 & 1023);
-            x1 = static_cast<int>(vtuCol.back() >> 4 & 1023);
-            while (g.vtuPorLinha[y0 + 1] == 0) ++y0;
-            while (g.vtuPorLinha[y1 + 1] == 0) --y1;
-        }
-    }
-    const int iLarg = x1 - x0 + 1, iAlt = y1 - y0 + 1;
-    // The transparent number: the lowest the changed pixels leave unused, if one is.
-    int iTransp = -1;
+    q.x0 = x0;
+    q.y0 = y0;
+    q.iLarg = x1 - x0 + 1;
+    q.iAlt = y1 - y0 + 1;
+    q.iTransp = -1;
     for (int c = 0; c < 16; ++c) {
         if (!(uUsadas & (1u << c))) {
-            iTransp = c;
+            q.iTransp = c;
             break;
         }
     }
+    if (q.iTransp < 0) Retangulo(pTela, q.x0, q.y0, q.iLarg, q.iAlt, q.vtuRet);
+}
 
+// An encoder's work for one frame, once Difere has been through it: its image compressed.
+// Inside the rectangle, row by row, the changed pixels as they are and the others transparent.
+void Codifica(CODIFICADOR& g, QUADRO& q) {
     q.vtuDados.clear();
     g.tLzw.Inicia(&q.vtuDados);
-    if (iTransp >= 0) {
-        // Row by row: each row's pixels keep their column order.
-        for (int y = 0; y < kGRV_Altura; ++y) g.vtuPorLinha[y + 1] += g.vtuPorLinha[y];
+    if (q.iTransp >= 0) {
+        // The changed pixels, y << 14 | x << 4 | c, column by column with a count a row (at
+        // [y + 1]); then row by row, each row's pixels keeping their column order.
+        std::vector<uint32_t>& vtuCol = g.vtuColunas;
+        vtuCol.clear();
+        uint32_t* pvtuPorLinha = g.vtuPorLinha;
+        std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
+        const uint8_t* pNovos = q.pBandas;
+        const uint16_t* pMudou = q.vtuMudou.data();
+        for (uint32_t x = 0; x < kGRV_Largura; ++x) {
+            for (uint32_t m = q.vtuMarcas[x]; m != 0; m &= m - 1, pNovos += kBanda) {
+                const uint32_t yBanda = static_cast<uint32_t>(__builtin_ctz(m)) * kBanda;
+                for (uint32_t uMuda = *pMudou++; uMuda != 0; uMuda &= uMuda - 1) {
+                    const uint32_t b = static_cast<uint32_t>(__builtin_ctz(uMuda));
+                    const uint32_t y = yBanda + b;
+                    vtuCol.push_back(y << 14 | x << 4 | (pNovos[b] & 15u));
+                    ++pvtuPorLinha[y + 1];
+                }
+            }
+        }
+        for (int y = 0; y < kGRV_Altura; ++y) pvtuPorLinha[y + 1] += pvtuPorLinha[y];
         g.vtuLinhas.resize(vtuCol.size());
-        for (uint32_t e : vtuCol) g.vtuLinhas[g.vtuPorLinha[e >> 14]++] = e;
+        for (uint32_t e : vtuCol) g.vtuLinhas[pvtuPorLinha[e >> 14]++] = e;
+        const auto x0 = static_cast<uint32_t>(q.x0), y0 = static_cast<uint32_t>(q.y0);
+        const auto iLarg = static_cast<uint32_t>(q.iLarg);
         uint32_t ixProx = 0;
         for (uint32_t e : g.vtuLinhas) {
-            const uint32_t ix =
-                ((e >> 14) - static_cast<uint32_t>(y0)) * static_cast<uint32_t>(iLarg) +
-                ((e >> 4 & 1023) - static_cast<uint32_t>(x0));
-            g.tLzw.Corrida(iTransp, ix - ixProx);
+            const uint32_t ix = ((e >> 14) - y0) * iLarg + ((e >> 4 & 1023) - x0);
+            g.tLzw.Corrida(q.iTransp, ix - ixProx);
             g.tLzw.Pixel(static_cast<int>(e & 15));
             ixProx = ix + 1;
         }
-        g.tLzw.Corrida(iTransp, static_cast<uint32_t>(iLarg) * iAlt - ixProx);
+        g.tLzw.Corrida(q.iTransp, iLarg * static_cast<uint32_t>(q.iAlt) - ixProx);
     } else {
-        // The first image, or one whose changes use all 16 colours: every pixel as it is.
-        CodificaTudo(g, pTela, x0, y0, iLarg, iAlt);
+        CodificaTudo(g.tLzw, q.vtuRet);
     }
     g.tLzw.Fim();
-    q.x0 = x0;
-    q.y0 = y0;
-    q.iLarg = iLarg;
-    q.iAlt = iAlt;
-    q.iTransp = iTransp;
 }
 
 // The previous image goes to the file with this frame's iDifInst as its delay, and this
@@ -467,15 +487,12 @@ void EscreveImagem(GRAVACAO& g, const QUADRO& q) {
     g.iDifInstEsperando = q.iDifInst;
 }
 
-const uint8_t* Anterior(const GRAVACAO& g, uint32_t uNumero) {
-    return uNumero == 0 ? nullptr : g.vtFila[(uNumero - 1) % kFila].vtuTela.get();
-}
-
-// Writes every encoded frame that is next in order; with tTrava held, which it lets go while
-// writing. One encoder writes at a time.
+// Writes every encoded frame that is next in order; with tCodigo held, which it lets go while
+// writing. One encoder writes at a time. A written frame's slot is free.
 void EscreveProntos(GRAVACAO& g, std::unique_lock<std::mutex>& tTrava) {
     if (g.bEscrevendo) return;
     g.bEscrevendo = true;
+    const uint32_t uAntes = g.uEscritos;
     while (g.uEscritos != g.uTomados && g.vtFila[g.uEscritos % kFila].bPronto) {
         QUADRO& q = g.vtFila[g.uEscritos % kFila];
         tTrava.unlock();
@@ -483,31 +500,100 @@ void EscreveProntos(GRAVACAO& g, std::unique_lock<std::mutex>& tTrava) {
         tTrava.lock();
         q.bPronto = false;
         ++g.uEscritos;
-        g.uLivres.store(g.uEscritos - 1, std::memory_order_release);
-        g.cvVaga.notify_one();
     }
     g.bEscrevendo = false;
+    if (g.uEscritos != uAntes) {
+        g.uLivres.store(g.uEscritos, std::memory_order_seq_cst);
+        if (g.bRodadaEspera.load(std::memory_order_seq_cst)) {
+            { std::lock_guard<std::mutex> tTravaFila(g.tFila); }
+            g.cvVaga.notify_one();
+        }
+    }
 }
 
-// An encoder's thread: takes the next frame, encodes it, writes what is ready in order; until
-// the recording is closed and every frame handed over is taken.
+// The comparer's thread: every frame the run hands over, in order, through Difere, which keeps
+// the picture in this one thread's cache; they go to the encoders a batch at a time.
+void Comparador(GRAVACAO* pGrv) {
+    GRAVACAO& g = *pGrv;
+    uint32_t uFeitos = 0;
+    int nVazias = 0;  // looks in a row that found nothing
+    for (;;) {
+        uint32_t uAte = g.uProduzidos.load(std::memory_order_acquire);
+        if (uAte == uFeitos) {
+            if (g.bFim.load(std::memory_order_acquire)) {
+                uAte = g.uProduzidos.load(std::memory_order_acquire);
+                if (uAte == uFeitos) break;  // the end, and nothing left
+            } else if (nVazias < kVazias) {
+                // While frames come fast it looks again after a short sleep, so that the run
+                // never pays for waking it (a wake-up costs the waker a system call, and far
+                // more where the sleeper's core has to be woken too).
+                ++nVazias;
+                std::this_thread::sleep_for(std::chrono::microseconds(kPassoUs));
+                continue;
+            } else {
+                // Frames come slowly (a window's run): it sleeps until the run wakes it, every
+                // kLote frames, or the recording ends.
+                std::unique_lock<std::mutex> tTrava(g.tFila);
+                g.bComparadorDorme.store(true, std::memory_order_seq_cst);
+                g.cvComparar.wait(tTrava, [&] {
+                    return g.bFim.load(std::memory_order_seq_cst) ||
+                           g.uProduzidos.load(std::memory_order_seq_cst) != uFeitos;
+                });
+                g.bComparadorDorme.store(false, std::memory_order_relaxed);
+                continue;
+            }
+        }
+        nVazias = 0;
+        for (; uFeitos != uAte; ++uFeitos)
+            Difere(g.vtuTela.get(), g.vtFila[uFeitos % kFila], uFeitos == 0);
+        {
+            std::lock_guard<std::mutex> tTrava(g.tCodigo);
+            g.uComparados = uFeitos;
+        }
+        g.cvCodificar.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> tTrava(g.tCodigo);
+        g.bFimComparados = true;
+    }
+    g.cvCodificar.notify_all();
+}
+
+// An encoder's thread: takes the next compared frame, encodes it, writes what is ready in
+// order; until the comparer is done and every frame it compared is taken.
 void Codificador(GRAVACAO* pGrv, CODIFICADOR* pCod) {
     GRAVACAO& g = *pGrv;
-    std::unique_lock<std::mutex> tTrava(g.tTrava);
+    std::unique_lock<std::mutex> tTrava(g.tCodigo);
     for (;;) {
-        g.cvTrabalho.wait(tTrava, [&] {
-            return g.bFim || g.uProduzidos.load(std::memory_order_acquire) != g.uTomados;
-        });
-        if (g.uProduzidos.load(std::memory_order_acquire) == g.uTomados) return;
-        const uint32_t uNumero = g.uTomados++;
+        g.cvCodificar.wait(tTrava, [&] { return g.bFimComparados || g.uComparados != g.uTomados; });
+        if (g.uComparados == g.uTomados) return;
+        QUADRO& q = g.vtFila[g.uTomados++ % kFila];
         // More waiting: another encoder may take them.
-        if (g.uProduzidos.load(std::memory_order_acquire) != g.uTomados) g.cvTrabalho.notify_one();
+        if (g.uComparados != g.uTomados) g.cvCodificar.notify_one();
         tTrava.unlock();
-        Codifica(*pCod, g.pfCompara, g.vtFila[uNumero % kFila], Anterior(g, uNumero));
+        Codifica(*pCod, q);
         tTrava.lock();
-        g.vtFila[uNumero % kFila].bPronto = true;
+        q.bPronto = true;
         EscreveProntos(g, tTrava);
     }
+}
+
+// Lets the threads finish what was handed over, and waits for them.
+void Encerra(GRAVACAO& g) {
+    {
+        std::lock_guard<std::mutex> tTrava(g.tFila);
+        g.bFim = true;
+    }
+    g.cvComparar.notify_all();
+    if (g.tComparador.joinable()) g.tComparador.join();
+    {
+        // Without a comparer (it could not be started) the encoders still end.
+        std::lock_guard<std::mutex> tTrava(g.tCodigo);
+        g.bFimComparados = true;
+    }
+    g.cvCodificar.notify_all();
+    for (unsigned i = 0; i < g.nFios; ++i) g.vtFios[i].join();
+    g.nFios = 0;
 }
 
 }  // namespace
@@ -517,7 +603,6 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
     if (!pArq) return nullptr;
     auto* pGrv = new GRAVACAO;
     pGrv->pArq = pArq;
-    pGrv->pfCompara = EscolheCompara();
     int iErroGif = 0;
     pGrv->pGif = EGifOpen(pGrv, Escreve, &iErroGif);
     GifColorType vtCores[16];
@@ -548,54 +633,94 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
         return nullptr;
     }
     Descarrega(*pGrv);
-    // One core is the run's. Without a thread (none to be had) the run does the work itself.
+    // One core is the run's, one the comparer's; the encoders take what is left, at least one.
+    // Without both kinds of thread (none to be had) the run does the work itself.
     const unsigned nNucleos = std::thread::hardware_concurrency();
-    const unsigned nQuer = std::clamp(nNucleos > 1 ? nNucleos - 1 : 1, 1u, kMaxCodificadores);
-    for (unsigned i = 0; i < nQuer; ++i) {
-        try {
+    const unsigned nQuer = std::clamp(nNucleos > 2 ? nNucleos - 2 : 1, 1u, kMaxCodificadores);
+    try {
+        pGrv->tComparador = std::thread(Comparador, pGrv);
+        for (unsigned i = 0; i < nQuer; ++i) {
             pGrv->vtFios[i] = std::thread(Codificador, pGrv, &pGrv->vtCodificadores[i]);
-        } catch (...) {
-            break;
+            ++pGrv->nFios;
         }
-        ++pGrv->nFios;
+    } catch (...) {
+    }
+    if (!pGrv->tComparador.joinable() || pGrv->nFios == 0) {
+        Encerra(*pGrv);
+        pGrv->bFim = false;
+        pGrv->bFimComparados = false;
     }
     return pGrv;
 }
 
-void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst) {
+void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas,
+                int16_t iDifInst) {
     GRAVACAO& g = *pGrv;
     const uint32_t uNumero = g.uProduzidos.load(std::memory_order_relaxed);
-    if (uNumero - g.uLivres.load(std::memory_order_acquire) == kFila) {
-        std::unique_lock<std::mutex> tTrava(g.tTrava);
-        g.cvTrabalho.notify_one();
-        g.cvVaga.wait(tTrava,
-                      [&] { return uNumero - g.uLivres.load(std::memory_order_acquire) < kFila; });
+    // The bands it hands over: all of them for the first frame, as the picture it is compared
+    // with holds nothing yet.
+    const bool bTudo = uNumero == 0 || !pvtuMarcas;
+    // Room: a free slot, and a whole screen's bytes (the most a frame can have) clear of the
+    // oldest frame not yet written.
+    const uint64_t lTam = kPixels;
+    uint64_t lInicio = g.lAnel;
+    if (lInicio % kAnel + lTam > kAnel) lInicio += kAnel - lInicio % kAnel;
+    auto bCabe = [&] {
+        const uint32_t uLivres = g.uLivres.load(std::memory_order_seq_cst);
+        return uNumero == uLivres || (uNumero - uLivres < kFila &&
+                                      lInicio + lTam - g.vtFila[uLivres % kFila].lInicio <= kAnel);
+    };
+    if (!bCabe()) {
+        std::unique_lock<std::mutex> tTrava(g.tFila);
+        g.cvComparar.notify_one();
+        g.bRodadaEspera.store(true, std::memory_order_seq_cst);
+        g.cvVaga.wait(tTrava, bCabe);
+        g.bRodadaEspera.store(false, std::memory_order_relaxed);
     }
     QUADRO& q = g.vtFila[uNumero % kFila];
     q.iDifInst = iDifInst;
-    std::memcpy(q.vtuTela.get(), pTela, kPixels);
+    q.lInicio = lInicio;
+    uint8_t* pDestino = g.vtuAnel.get() + lInicio % kAnel;
+    q.pBandas = pDestino;
+    for (int x = 0; x < kGRV_Largura; ++x) {
+        const uint32_t uMarcas = bTudo ? kTodas : pvtuMarcas[x] & kTodas;
+        q.vtuMarcas[x] = uMarcas;
+        const uint8_t* pColuna = pTela + x * kGRV_Altura;
+        for (uint32_t m = uMarcas; m != 0; m &= m - 1, pDestino += kBanda) {
+#if defined(__SSE2__)
+            // Written around the cache: these bytes are read next on another core, and a
+            // store into a line that core last read would first have to take the line back.
+            _mm_stream_si128(reinterpret_cast<__m128i*>(pDestino),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                 pColuna + __builtin_ctz(m) * kBanda)));
+#else
+            std::memcpy(pDestino, pColuna + __builtin_ctz(m) * kBanda, kBanda);
+#endif
+        }
+    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed bytes are in memory before the frame is handed over
+#endif
+    q.nBandas = static_cast<uint32_t>((pDestino - q.pBandas) / kBanda);
+    g.lAnel = lInicio + uint64_t{q.nBandas} * kBanda;
     if (g.nFios == 0) {
-        Codifica(g.vtCodificadores[0], g.pfCompara, q, Anterior(g, uNumero));
+        Difere(g.vtuTela.get(), q, uNumero == 0);
+        Codifica(g.vtCodificadores[0], q);
         EscreveImagem(g, q);
-        g.uLivres.store(uNumero, std::memory_order_relaxed);
+        g.uLivres.store(uNumero + 1, std::memory_order_relaxed);
         g.uProduzidos.store(uNumero + 1, std::memory_order_relaxed);
         return;
     }
-    g.uProduzidos.store(uNumero + 1, std::memory_order_release);
-    if ((uNumero + 1) % kLote == 0) {
-        std::lock_guard<std::mutex> tTrava(g.tTrava);
-        g.cvTrabalho.notify_one();
+    g.uProduzidos.store(uNumero + 1, std::memory_order_seq_cst);
+    if ((uNumero + 1) % kLote == 0 && g.bComparadorDorme.load(std::memory_order_seq_cst)) {
+        { std::lock_guard<std::mutex> tTrava(g.tFila); }
+        g.cvComparar.notify_one();
     }
 }
 
 int GRV_Fecha(GRAVACAO* pGrv) {
     GRAVACAO& g = *pGrv;
-    {
-        std::lock_guard<std::mutex> tTrava(g.tTrava);
-        g.bFim = true;
-    }
-    g.cvTrabalho.notify_all();
-    for (unsigned i = 0; i < g.nFios; ++i) g.vtFios[i].join();
+    Encerra(g);
     FechaEsperando(g, g.iDifInstEsperando);
     int iErroGif = 0;
     if (EGifCloseFile(g.pGif, &iErroGif) != GIF_OK && !g.bErro) {

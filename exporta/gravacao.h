@@ -16,12 +16,15 @@ struct GRAVACAO;
 // reported before anything runs. Null when the file cannot be created, errno telling why.
 GRAVACAO* GRV_Abre(const char* pvtcArq);
 
-// Called after each frame with the screen as the frame left it and the frame's iDifInst (ms).
-// The image of the previous frame gets its delay now: this frame's iDifInst, in hundredths of
-// a second, the remainder carried to the next delay. Time spent paused is in no iDifInst, so it
-// is not recorded. Only a copy of the screen is made before it returns; threads of the recorder
-// compare, compress and write, in frame order.
-void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, int16_t iDifInst);
+// Called after each frame with the screen as the frame left it, the bands of it that may have
+// changed since the previous call (as PLT_PegaMarcas gives them: bit b of pvtuMarcas[x] for rows
+// 16b..16b+15 of column x; null for the whole screen; the first frame is always taken whole)
+// and the frame's iDifInst (ms). A band left unmarked must hold what it held at the previous
+// call. The image of the previous frame gets its delay now: this frame's iDifInst, in
+// hundredths of a second, the remainder carried to the next delay. Time spent paused is in no
+// iDifInst, so it is not recorded. Only a copy of the marked bands is made before it returns;
+// threads of the recorder compare, compress and write, in frame order.
+void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas, int16_t iDifInst);
 
 // Called once after the run: waits for the images still on their way, writes the last one,
 // which keeps its own frame's iDifInst as its delay, closes the file and frees pGrv. 0 done;

@@ -244,7 +244,9 @@ int RodaLote(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum) {
 #if !defined(SUSP_SO_DEMO)
 // The recording takes the screen as each frame left it.
 void GravaQuadro(void* pCtx, const AMOSTRA& a) {
-    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), a.iDifInst);
+    uint32_t vtuMarcas[640];
+    PLT_PegaMarcas(kPLT_LeitorGravacao, vtuMarcas);
+    GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), vtuMarcas, a.iDifInst);
 }
 
 // --record: opened before the run (false: the path cannot be created, said why), closed after

@@ -35,18 +35,33 @@ class Gravacao : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(d, ec);
     }
-    // Records the screens (row by row) with their iDifInst values; returns the file.
+    // Records the screens (row by row) with their iDifInst values; returns the file. The
+    // marks handed with each screen are, by default, the bands that differ from the screen
+    // before and every seventh band besides (a marked band may hold the same bytes), none at
+    // all for the first screen (which is taken whole whatever its marks); with bMarcas false,
+    // none is handed (the whole screen each time).
     fs::path Grava(const std::vector<TELA>& vtTelas, const std::vector<int16_t>& vtDif,
-                   const char* pvtcNome = "g.gif") {
+                   const char* pvtcNome = "g.gif", bool bMarcas = true) {
         const fs::path p = d / pvtcNome;
         GRAVACAO* pG = GRV_Abre(p.c_str());
         EXPECT_TRUE(pG);
         if (!pG) return p;
         TELA vtuColunas(W * H);  // the recorder reads the screen column by column
+        TELA vtuAntes(W * H);
+        uint32_t vtuMarcas[W];
         for (size_t i = 0; i < vtTelas.size(); ++i) {
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) vtuColunas[x * H + y] = vtTelas[i][y * W + x];
-            GRV_Quadro(pG, vtuColunas.data(), vtDif[i]);
+            for (int x = 0; x < W; ++x) {
+                vtuMarcas[x] = 0;
+                for (int b = 0; i > 0 && b < H / 16; ++b) {
+                    const auto pB = vtuColunas.begin() + x * H + b * 16;
+                    const bool bMudou = !std::equal(pB, pB + 16, vtuAntes.begin() + x * H + b * 16);
+                    if (bMudou || (x + b + static_cast<int>(i)) % 7 == 0) vtuMarcas[x] |= 1u << b;
+                }
+            }
+            GRV_Quadro(pG, vtuColunas.data(), bMarcas ? vtuMarcas : nullptr, vtDif[i]);
+            vtuAntes = vtuColunas;
         }
         EXPECT_EQ(GRV_Fecha(pG), 0);
         return p;
@@ -178,6 +193,7 @@ TEST_F(Gravacao, DelaysAreTheNextFramesTimeWithTheRemainderCarried) {
         EXPECT_EQ(f.vtImagens[i].iAtraso, kAtrasos[i]) << "image " << i + 1;
 }
 
+// The same screens give the same bytes, with the run's marks or without.
 TEST_F(Gravacao, SameScreensGiveTheSameBytes) {
     std::vector<TELA> vt = {Base()};
     for (int i = 0; i < 30; ++i) {
@@ -186,7 +202,10 @@ TEST_F(Gravacao, SameScreensGiveTheSameBytes) {
         vt.push_back(t);
     }
     const std::vector<int16_t> vtDif(vt.size(), 55);
-    EXPECT_EQ(Bytes(Grava(vt, vtDif, "a.gif")), Bytes(Grava(vt, vtDif, "b.gif")));
+    const std::string sBytes = Bytes(Grava(vt, vtDif, "a.gif"));
+    EXPECT_EQ(Bytes(Grava(vt, vtDif, "b.gif")), sBytes);
+    // The marks only spare the compare: without them, the same file.
+    EXPECT_EQ(Bytes(Grava(vt, vtDif, "c.gif", false)), sBytes);
 }
 
 TEST_F(Gravacao, OneFrameOnlyAndABadPath) {

@@ -48,14 +48,6 @@ int PLT_FilaVazia();
 int PLT_EmEntradaLinha();
 // Nonzero when the screen changed since the previous call: a display uploads it then.
 int PLT_PegaMudanca();
-// Who reads the change marks. Each reader has marks of its own, so that one taking them does not
-// hide a change from the other.
-enum PLT_LEITOR { kPLT_LeitorJanela = 0, kPLT_LeitorGravacao = 1, kPLT_Leitores = 2 };
-// The 16-row bands that may have changed since this reader's previous call, one word a screen
-// column: bit b of vtuMarcas[x] set when rows 16b..16b+15 of column x may differ. A band whose
-// bit is clear holds exactly what it held then (a set bit may still hold the same bytes). The
-// first call after the start of a session marks the whole screen.
-void PLT_PegaMarcas(int iLeitor, uint32_t (&vtuMarcas)[640]);
 
 // The 16 palette colours as R, G, B.
 inline constexpr uint8_t vtuPLT_Paleta[16][3] = {

@@ -80,6 +80,14 @@ const uint8_t* PLT_Tela();
 // still to be drawn drawn first. Nothing is turned: the recorder reads it after every frame, and a
 // window that uploads only what changed reads it without PLT_Tela's copy.
 const uint8_t* PLT_TelaColunas();
+// Who reads the change marks. Each reader has marks of its own, so that one taking them does not
+// hide a change from the other.
+enum PLT_LEITOR { kPLT_LeitorJanela = 0, kPLT_LeitorGravacao = 1, kPLT_Leitores = 2 };
+// The 16-row bands that may have changed since this reader's previous call, one word a screen
+// column: bit b of vtuMarcas[x] set when rows 16b..16b+15 of column x may differ. A band whose
+// bit is clear holds exactly what it held then (a set bit may still hold the same bytes). The
+// first call after the start of a session marks the whole screen.
+void PLT_PegaMarcas(int iLeitor, uint32_t (&vtuMarcas)[640]);
 // Writes the screen as a 640 x 480 RGB PNG in the standard palette. 0 done, 1 failed.
 int PLT_SalvaTela(const char* pvtcArq);
 // Writes the 30 console rows, trailing blanks removed, one line each. 0 done, 1 failed.
