@@ -26,6 +26,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -55,131 +56,140 @@ constexpr int kPixels = kGRV_Largura * kGRV_Altura;
 // colour and length (vtiCorrida), so a run of n such pixels moves to the longest string that
 // fits instead of walking the table pixel by pixel. Such strings come only from one another,
 // one pixel longer each time, so every length up to the longest is there. The codes written
-// are those of the plain pixel-by-pixel compressor.
+// are those of the plain pixel-by-pixel compressor (test_gravacao decodes them with giflib).
+//
+// An image is compressed in one call, its state in a Passos object on the stack, so that the
+// compiler keeps it in registers: kept in the object, every byte written out could alias it and
+// would force it back to memory.
 class LZW {
   public:
-    void Inicia(std::vector<uint8_t>* pvtuSaida) {
-        pvtuSaida_ = pvtuSaida;
-        uBits_ = 0;
-        iNumBits_ = 0;
-        iAtual_ = -1;
-        iCompAtual_ = 0;
-        iCorAtual_ = 0;
-        for (int c = 0; c < 16; ++c) {
-            vtiComp_[c] = 1;
-            vtuCor_[c] = static_cast<uint8_t>(c);
-            vtiCorrida_[c][1] = static_cast<uint16_t>(c);
+    // The state while one image is compressed; fProduz gives its pixels to Corrida and Pixel.
+    class Passos {
+      public:
+        explicit Passos(LZW& t) : t_(t), pSaida_(t.vtuSaida_.get()) {
+            for (int c = 0; c < 16; ++c) t_.vtiCompMax_[c] = 1;
+            Escreve(kLimpa);
         }
-        iTamCodigo_ = 5;
-        iMaior_ = kFim;  // codes 18.. are free
-        std::fill(std::begin(vtiCompMax_), std::end(vtiCompMax_), 1);
-        Escreve(kLimpa);
-    }
 
-    void Pixel(int u) {
-        if (iAtual_ >= 0) {
-            const uint16_t iFilho = vtiFilho_[iAtual_][u];
-            if (iFilho != 0) {
-                Vai(iFilho);
-                return;
-            }
-            Escreve(iAtual_);
-            Acrescenta(u);
-        }
-        Vai(u);
-    }
-
-    // n pixels of colour u.
-    void Corrida(int u, uint32_t n) {
-        while (n > 0) {
-            if (iCompAtual_ > 0 && iCorAtual_ == u) {
-                const int iAlvo = static_cast<int>(
-                    std::min<uint32_t>(vtiCompMax_[u], static_cast<uint32_t>(iCompAtual_) + n));
-                if (iAlvo > iCompAtual_) {
-                    n -= static_cast<uint32_t>(iAlvo - iCompAtual_);
-                    iAtual_ = vtiCorrida_[u][iAlvo];
-                    iCompAtual_ = iAlvo;
-                    continue;
+        // Pixel u. (Inlined into the loops that call it, with Corrida, so that the state stays
+        // in registers.)
+        [[gnu::always_inline]] void Pixel(int u) {
+            if (iAtual_ >= 0) {
+                const uint16_t iFilho = t_.vtiFilho_[iAtual_][u];
+                if (iFilho != 0) {
+                    // The string goes on by u: it is of one colour if it was, of u.
+                    iComp_ = iComp_ > 0 && iCor_ == u ? iComp_ + 1 : 0;
+                    iCor_ = u;
+                    iAtual_ = iFilho;
+                    return;
                 }
+                Escreve(iAtual_);
+                Acrescenta(u);
             }
-            Pixel(u);
-            --n;
+            iAtual_ = u;
+            iComp_ = 1;
+            iCor_ = u;
         }
+
+        // n pixels of colour u.
+        [[gnu::always_inline]] void Corrida(int u, uint32_t n) {
+            while (n > 0) {
+                if (iComp_ > 0 && iCor_ == u) {
+                    const int iAlvo = static_cast<int>(
+                        std::min<uint32_t>(t_.vtiCompMax_[u], static_cast<uint32_t>(iComp_) + n));
+                    if (iAlvo > iComp_) {
+                        n -= static_cast<uint32_t>(iAlvo - iComp_);
+                        iAtual_ = t_.vtiCorrida_[u][iAlvo];
+                        iComp_ = iAlvo;
+                        continue;
+                    }
+                }
+                Pixel(u);
+                --n;
+            }
+        }
+
+        // Ends the data; gives the bytes written since the start.
+        size_t Fim() {
+            if (iAtual_ >= 0) {
+                Escreve(iAtual_);
+                // The reader counts a table entry for this code too and may widen its codes.
+                if (iMaior_ + 1 >= (1 << iTamCodigo_) && iTamCodigo_ < 12) ++iTamCodigo_;
+            }
+            Escreve(kFimDados);
+            for (; iNumBits_ > 0; iNumBits_ -= 8, uBits_ >>= 8)
+                *pSaida_++ = static_cast<uint8_t>(uBits_);
+            Esvazia();
+            return static_cast<size_t>(pSaida_ - t_.vtuSaida_.get());
+        }
+
+      private:
+        void Escreve(int iCodigo) {
+            uBits_ |= static_cast<uint64_t>(iCodigo) << iNumBits_;
+            iNumBits_ += iTamCodigo_;
+            // Four bytes at a time, lowest first; fewer than 32 + 12 bits are ever held.
+            if (iNumBits_ >= 32) {
+                for (int k = 0; k < 4; ++k) pSaida_[k] = static_cast<uint8_t>(uBits_ >> (8 * k));
+                pSaida_ += 4;
+                uBits_ >>= 32;
+                iNumBits_ -= 32;
+            }
+        }
+
+        // The string so far followed by u becomes the next code.
+        void Acrescenta(int u) {
+            const int c = ++iMaior_;
+            t_.vtiFilho_[iAtual_][u] = static_cast<uint16_t>(c);
+            t_.vtiPai_[c] = static_cast<uint16_t>(iAtual_);
+            t_.vtuSimbolo_[c] = static_cast<uint8_t>(u);
+            if (iComp_ > 0 && iCor_ == u) {
+                t_.vtiCorrida_[u][iComp_ + 1] = static_cast<uint16_t>(c);
+                t_.vtiCompMax_[u] = std::max(t_.vtiCompMax_[u], iComp_ + 1);
+            }
+            if (iMaior_ >= (1 << iTamCodigo_)) ++iTamCodigo_;
+            if (iMaior_ == 4095) {
+                Escreve(kLimpa);
+                Esvazia();
+                iTamCodigo_ = 5;
+                for (int k = 0; k < 16; ++k) t_.vtiCompMax_[k] = 1;
+            }
+        }
+
+        // Forgets every string longer than one pixel.
+        void Esvazia() {
+            for (int c = kFim + 1; c <= iMaior_; ++c)
+                t_.vtiFilho_[t_.vtiPai_[c]][t_.vtuSimbolo_[c]] = 0;
+            iMaior_ = kFim;
+        }
+
+        LZW& t_;
+        uint8_t* pSaida_;
+        uint64_t uBits_ = 0;
+        int iNumBits_ = 0;
+        int iAtual_ = -1;  // code of the string matched so far, -1 before the first pixel
+        int iComp_ = 0;    // its length if it is made of one colour only, else 0
+        int iCor_ = 0;     // its last colour
+        int iTamCodigo_ = 5;
+        int iMaior_ = kFim;  // highest code in use
+    };
+
+    LZW() {
+        for (int c = 0; c < 16; ++c) vtiCorrida_[c][1] = static_cast<uint16_t>(c);
     }
 
-    void Fim() {
-        if (iAtual_ >= 0) {
-            Escreve(iAtual_);
-            // The reader counts a table entry for this code too and may widen its codes.
-            if (iMaior_ + 1 >= (1 << iTamCodigo_) && iTamCodigo_ < 12) ++iTamCodigo_;
-        }
-        Escreve(kFimDados);
-        if (iNumBits_ > 0) pvtuSaida_->push_back(static_cast<uint8_t>(uBits_));
-        uBits_ = 0;
-        iNumBits_ = 0;
-        Esvazia();
-    }
+    // The compressed bytes of the last image.
+    const uint8_t* Dados() const { return vtuSaida_.get(); }
 
   private:
     static constexpr int kLimpa = 16, kFimDados = 17, kFim = 17;
-
-    void Vai(int iCodigo) {
-        iAtual_ = iCodigo;
-        iCompAtual_ = vtiComp_[iCodigo];
-        iCorAtual_ = vtuCor_[iCodigo];
-    }
-
-    void Escreve(int iCodigo) {
-        uBits_ |= static_cast<uint64_t>(iCodigo) << iNumBits_;
-        iNumBits_ += iTamCodigo_;
-        while (iNumBits_ >= 8) {
-            pvtuSaida_->push_back(static_cast<uint8_t>(uBits_));
-            uBits_ >>= 8;
-            iNumBits_ -= 8;
-        }
-    }
-
-    void Acrescenta(int u) {
-        const int c = ++iMaior_;
-        vtiFilho_[iAtual_][u] = static_cast<uint16_t>(c);
-        vtiPai_[c] = static_cast<uint16_t>(iAtual_);
-        vtuSimbolo_[c] = static_cast<uint8_t>(u);
-        const bool bUniforme = iCompAtual_ > 0 && iCorAtual_ == u;
-        vtiComp_[c] = bUniforme ? static_cast<uint16_t>(iCompAtual_ + 1) : 0;
-        vtuCor_[c] = static_cast<uint8_t>(u);
-        if (bUniforme) {
-            vtiCorrida_[u][vtiComp_[c]] = static_cast<uint16_t>(c);
-            vtiCompMax_[u] = std::max<int>(vtiCompMax_[u], vtiComp_[c]);
-        }
-        if (iMaior_ >= (1 << iTamCodigo_)) ++iTamCodigo_;
-        if (iMaior_ == 4095) {
-            Escreve(kLimpa);
-            Esvazia();
-            iTamCodigo_ = 5;
-            std::fill(std::begin(vtiCompMax_), std::end(vtiCompMax_), 1);
-        }
-    }
-
-    // Forgets every string longer than one pixel.
-    void Esvazia() {
-        for (int c = kFim + 1; c <= iMaior_; ++c) vtiFilho_[vtiPai_[c]][vtuSimbolo_[c]] = 0;
-        iMaior_ = kFim;
-    }
-
-    std::vector<uint8_t>* pvtuSaida_ = nullptr;
-    uint64_t uBits_ = 0;
-    int iNumBits_ = 0;
-    int iAtual_ = -1;     // code of the string matched so far, -1 before the first pixel
-    int iCompAtual_ = 0;  // its length if it is made of one colour only, else 0
-    int iCorAtual_ = 0;   // that colour
-    int iTamCodigo_ = 5;
-    int iMaior_ = kFim;                 // highest code in use
+    // The most an image can take: a code a pixel and a clear code every 4078 codes (with the
+    // end), 12 bits each, and four bytes of slack. Touched only as far as it is written.
+    static constexpr size_t kMaxSaida = (kPixels + kPixels / 4078 + 8) * 12 / 8 + 4;
+    std::unique_ptr<uint8_t[]> vtuSaida_{new uint8_t[kMaxSaida]};
     int vtiCompMax_[16] = {};           // longest string of each colour in the table
     uint16_t vtiFilho_[4096][16] = {};  // code of string + pixel; 0 = none (never a child)
     uint16_t vtiPai_[4096] = {};
     uint8_t vtuSimbolo_[4096] = {};
-    uint16_t vtiComp_[4096] = {};
-    uint8_t vtuCor_[4096] = {};
     uint16_t vtiCorrida_[16][4097] = {};
 };
 
@@ -206,13 +216,14 @@ constexpr int kVazias = 20;
 // One frame on its way to the file.
 struct QUADRO {
     int16_t iDifInst = 0;
-    // What the run handed over: the bands it marked, and where their bytes are in the
-    // recording's ring of bands (lInicio, counted in bytes since the recording opened, so
-    // that it only grows), one band after another, column by column and down each column.
-    uint32_t vtuMarcas[kGRV_Largura] = {};
-    uint32_t nBandas = 0;
+    // What the run handed over, in the recording's ring of bands from lInicio (counted in
+    // bytes since the recording opened, so that it only grows): the marks of the bands it
+    // took, a word a column, then their bytes one band after another, column by column and
+    // down each column.
     uint64_t lInicio = 0;
+    const uint32_t* pMarcas = nullptr;
     const uint8_t* pBandas = nullptr;
+    uint32_t nBandas = 0;
     // What changed, found in frame order (Difere): which pixels of each marked band, in the
     // order of the bands; when every pixel is written (iTransp < 0), the rectangle row by row.
     std::vector<uint16_t> vtuMudou;
@@ -229,8 +240,11 @@ struct QUADRO {
 // it are written. Zeroed when the recording opens, so that no frame pays for the first touch
 // of a page; 16-byte aligned, as operator new gives it, for the streamed stores.
 constexpr uint64_t kAnel = uint64_t{1} << 20;
-static_assert(kAnel >= 2 * kPixels);
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "bands are streamed 16 bytes at a time");
+constexpr uint64_t kMarcasAnel = kGRV_Largura * sizeof(uint32_t);  // a frame's marks
+constexpr uint64_t kMaxAnel = kMarcasAnel + kPixels;               // the most a frame takes
+static_assert(kAnel >= 2 * kMaxAnel && kAnel % 16 == 0 && kMarcasAnel % 16 == 0);
+static_assert(kGRV_Largura % 4 == 0);  // the run hands columns over four at a time
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "the ring is streamed 16 bytes at a time");
 
 // What one encoder works with.
 struct CODIFICADOR {
@@ -255,13 +269,13 @@ void Retangulo(const uint8_t* pTela, int x0, int y0, int iLarg, int iAlt,
 }
 
 // Every pixel of the rectangle, compressed a run of one colour at a time.
-void CodificaTudo(LZW& tLzw, const std::vector<uint8_t>& vtuRet) {
+void CodificaTudo(LZW::Passos& tPassos, const std::vector<uint8_t>& vtuRet) {
     const uint8_t* p = vtuRet.data();
     const uint8_t* pFim = p + vtuRet.size();
     while (p < pFim) {
         const uint8_t* q = p + 1;
         while (q < pFim && *q == *p) ++q;
-        tLzw.Corrida(*p, static_cast<uint32_t>(q - p));
+        tPassos.Corrida(*p, static_cast<uint32_t>(q - p));
         p = q;
     }
 }
@@ -274,7 +288,7 @@ struct GRAVACAO {
     QUADRO vtFila[kFila];
     std::atomic<uint32_t> uProduzidos{0};  // handed over by the run
     std::atomic<uint32_t> uLivres{0};      // whose slot is free again
-    std::unique_ptr<uint8_t[]> vtuAnel{new uint8_t[kAnel]()};
+    std::unique_ptr<uint32_t[]> vtuAnel{new uint32_t[kAnel / sizeof(uint32_t)]()};
     uint64_t lAnel = 0;  // the run's: where the next frame's bands go
     // The run and the comparer, under tFila: frames to compare, or the end; a free slot. Each
     // side says when it sleeps, so that the other takes the lock and wakes it only then; a
@@ -375,7 +389,7 @@ void Difere(uint8_t* pTela, QUADRO& q, bool bPrimeiro) {
     if (q.vtuMudou.size() < q.nBandas) q.vtuMudou.resize(q.nBandas);
     uint16_t* pMudou = q.vtuMudou.data();
     for (int x = 0; x < kGRV_Largura; ++x) {
-        for (uint32_t m = q.vtuMarcas[x]; m != 0; m &= m - 1, pNovos += kBanda) {
+        for (uint32_t m = q.pMarcas[x]; m != 0; m &= m - 1, pNovos += kBanda) {
             const int yBanda = __builtin_ctz(m) * kBanda;
             uint8_t* pVelhos = pTela + x * kGRV_Altura + yBanda;
             uint32_t uMuda = 0;
@@ -424,8 +438,7 @@ void Difere(uint8_t* pTela, QUADRO& q, bool bPrimeiro) {
 // An encoder's work for one frame, once Difere has been through it: its image compressed.
 // Inside the rectangle, row by row, the changed pixels as they are and the others transparent.
 void Codifica(CODIFICADOR& g, QUADRO& q) {
-    q.vtuDados.clear();
-    g.tLzw.Inicia(&q.vtuDados);
+    LZW::Passos tPassos(g.tLzw);
     if (q.iTransp >= 0) {
         // The changed pixels, y << 14 | x << 4 | c, column by column with a count a row (at
         // [y + 1]); then row by row, each row's pixels keeping their column order.
@@ -436,7 +449,7 @@ void Codifica(CODIFICADOR& g, QUADRO& q) {
         const uint8_t* pNovos = q.pBandas;
         const uint16_t* pMudou = q.vtuMudou.data();
         for (uint32_t x = 0; x < kGRV_Largura; ++x) {
-            for (uint32_t m = q.vtuMarcas[x]; m != 0; m &= m - 1, pNovos += kBanda) {
+            for (uint32_t m = q.pMarcas[x]; m != 0; m &= m - 1, pNovos += kBanda) {
                 const uint32_t yBanda = static_cast<uint32_t>(__builtin_ctz(m)) * kBanda;
                 for (uint32_t uMuda = *pMudou++; uMuda != 0; uMuda &= uMuda - 1) {
                     const uint32_t b = static_cast<uint32_t>(__builtin_ctz(uMuda));
@@ -454,15 +467,16 @@ void Codifica(CODIFICADOR& g, QUADRO& q) {
         uint32_t ixProx = 0;
         for (uint32_t e : g.vtuLinhas) {
             const uint32_t ix = ((e >> 14) - y0) * iLarg + ((e >> 4 & 1023) - x0);
-            g.tLzw.Corrida(q.iTransp, ix - ixProx);
-            g.tLzw.Pixel(static_cast<int>(e & 15));
+            tPassos.Corrida(q.iTransp, ix - ixProx);
+            tPassos.Pixel(static_cast<int>(e & 15));
             ixProx = ix + 1;
         }
-        g.tLzw.Corrida(q.iTransp, iLarg * static_cast<uint32_t>(q.iAlt) - ixProx);
+        tPassos.Corrida(q.iTransp, iLarg * static_cast<uint32_t>(q.iAlt) - ixProx);
     } else {
-        CodificaTudo(g.tLzw, q.vtuRet);
+        CodificaTudo(tPassos, q.vtuRet);
     }
-    g.tLzw.Fim();
+    const size_t iTam = tPassos.Fim();
+    q.vtuDados.assign(g.tLzw.Dados(), g.tLzw.Dados() + iTam);
 }
 
 // The previous image goes to the file with this frame's iDifInst as its delay, and this
@@ -660,15 +674,15 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas
     // The bands it hands over: all of them for the first frame, as the picture it is compared
     // with holds nothing yet.
     const bool bTudo = uNumero == 0 || !pvtuMarcas;
-    // Room: a free slot, and a whole screen's bytes (the most a frame can have) clear of the
-    // oldest frame not yet written.
-    const uint64_t lTam = kPixels;
+    // Room: a free slot, and the most a frame can take clear of the oldest frame not yet
+    // written.
     uint64_t lInicio = g.lAnel;
-    if (lInicio % kAnel + lTam > kAnel) lInicio += kAnel - lInicio % kAnel;
+    if (lInicio % kAnel + kMaxAnel > kAnel) lInicio += kAnel - lInicio % kAnel;
     auto bCabe = [&] {
         const uint32_t uLivres = g.uLivres.load(std::memory_order_seq_cst);
-        return uNumero == uLivres || (uNumero - uLivres < kFila &&
-                                      lInicio + lTam - g.vtFila[uLivres % kFila].lInicio <= kAnel);
+        return uNumero == uLivres ||
+               (uNumero - uLivres < kFila &&
+                lInicio + kMaxAnel - g.vtFila[uLivres % kFila].lInicio <= kAnel);
     };
     if (!bCabe()) {
         std::unique_lock<std::mutex> tTrava(g.tFila);
@@ -680,21 +694,40 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas
     QUADRO& q = g.vtFila[uNumero % kFila];
     q.iDifInst = iDifInst;
     q.lInicio = lInicio;
-    uint8_t* pDestino = g.vtuAnel.get() + lInicio % kAnel;
+    uint32_t* pMarcas = g.vtuAnel.get() + lInicio % kAnel / sizeof(uint32_t);
+    q.pMarcas = pMarcas;
+    uint8_t* pDestino = reinterpret_cast<uint8_t*>(pMarcas) + kMarcasAnel;
     q.pBandas = pDestino;
-    for (int x = 0; x < kGRV_Largura; ++x) {
-        const uint32_t uMarcas = bTudo ? kTodas : pvtuMarcas[x] & kTodas;
-        q.vtuMarcas[x] = uMarcas;
-        const uint8_t* pColuna = pTela + x * kGRV_Altura;
-        for (uint32_t m = uMarcas; m != 0; m &= m - 1, pDestino += kBanda) {
+    static const auto kvtuTodas = [] {
+        std::array<uint32_t, kGRV_Largura> vtu;
+        vtu.fill(kTodas);
+        return vtu;
+    }();
+    const uint32_t* pvtuDe = bTudo ? kvtuTodas.data() : pvtuMarcas;
+    // The bytes go to the ring around the cache: they are read next on another core, and a
+    // store into a line that core last read would first have to take the line back. Four
+    // columns at a time, with their marks; most have none.
+    for (int x0 = 0; x0 < kGRV_Largura; x0 += 4) {
 #if defined(__SSE2__)
-            // Written around the cache: these bytes are read next on another core, and a
-            // store into a line that core last read would first have to take the line back.
-            _mm_stream_si128(reinterpret_cast<__m128i*>(pDestino),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                 pColuna + __builtin_ctz(m) * kBanda)));
+        const __m128i vMarcas =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pvtuDe + x0)),
+                          _mm_set1_epi32(static_cast<int>(kTodas)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(pMarcas + x0), vMarcas);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(vMarcas, _mm_setzero_si128())) == 0xFFFF) continue;
+#endif
+        for (int x = x0; x < x0 + 4; ++x) {
+            const uint32_t uMarcas = pvtuDe[x] & kTodas;
+            const uint8_t* pColuna = pTela + x * kGRV_Altura;
+#if defined(__SSE2__)
+            for (uint32_t m = uMarcas; m != 0; m &= m - 1, pDestino += kBanda) {
+                _mm_stream_si128(reinterpret_cast<__m128i*>(pDestino),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                     pColuna + __builtin_ctz(m) * kBanda)));
+            }
 #else
-            std::memcpy(pDestino, pColuna + __builtin_ctz(m) * kBanda, kBanda);
+            pMarcas[x] = uMarcas;
+            for (uint32_t m = uMarcas; m != 0; m &= m - 1, pDestino += kBanda)
+                std::memcpy(pDestino, pColuna + __builtin_ctz(m) * kBanda, kBanda);
 #endif
         }
     }
@@ -702,7 +735,7 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas
     _mm_sfence();  // the streamed bytes are in memory before the frame is handed over
 #endif
     q.nBandas = static_cast<uint32_t>((pDestino - q.pBandas) / kBanda);
-    g.lAnel = lInicio + uint64_t{q.nBandas} * kBanda;
+    g.lAnel = lInicio + kMarcasAnel + uint64_t{q.nBandas} * kBanda;
     if (g.nFios == 0) {
         Difere(g.vtuTela.get(), q, uNumero == 0);
         Codifica(g.vtCodificadores[0], q);
