@@ -306,9 +306,10 @@ struct GRAVACAO {
     std::mutex tCodigo;
     std::condition_variable cvCodificar;
     uint32_t uComparados = 0;
-    uint32_t uTomados = 0;     // taken by an encoder
-    uint32_t uEscritos = 0;    // written to the file, in order
-    bool bEscrevendo = false;  // an encoder is writing
+    int nCodificadoresDormem = 0;  // asleep until woken (not between looks)
+    uint32_t uTomados = 0;         // taken by an encoder
+    uint32_t uEscritos = 0;        // written to the file, in order
+    bool bEscrevendo = false;      // an encoder is writing
     bool bFimComparados = false;
     // The comparer's thread, then the encoders'. Without them (none to be had) the run does the
     // work itself.
@@ -560,11 +561,13 @@ void Comparador(GRAVACAO* pGrv) {
         nVazias = 0;
         for (; uFeitos != uAte; ++uFeitos)
             Difere(g.vtuTela.get(), g.vtFila[uFeitos % kFila], uFeitos == 0);
+        bool bAcorda;
         {
             std::lock_guard<std::mutex> tTrava(g.tCodigo);
             g.uComparados = uFeitos;
+            bAcorda = g.nCodificadoresDormem > 0;
         }
-        g.cvCodificar.notify_one();
+        if (bAcorda) g.cvCodificar.notify_one();
     }
     {
         std::lock_guard<std::mutex> tTrava(g.tCodigo);
@@ -578,12 +581,29 @@ void Comparador(GRAVACAO* pGrv) {
 void Codificador(GRAVACAO* pGrv, CODIFICADOR* pCod) {
     GRAVACAO& g = *pGrv;
     std::unique_lock<std::mutex> tTrava(g.tCodigo);
+    int nVazias = 0;  // looks in a row that found nothing
     for (;;) {
-        g.cvCodificar.wait(tTrava, [&] { return g.bFimComparados || g.uComparados != g.uTomados; });
-        if (g.uComparados == g.uTomados) return;
+        if (g.uComparados == g.uTomados) {
+            if (g.bFimComparados) return;
+            if (nVazias < kVazias) {
+                // As the comparer does: while frames come fast, a short sleep and another look,
+                // so that the comparer does not pay for waking it.
+                ++nVazias;
+                tTrava.unlock();
+                std::this_thread::sleep_for(std::chrono::microseconds(kPassoUs));
+                tTrava.lock();
+                continue;
+            }
+            ++g.nCodificadoresDormem;
+            g.cvCodificar.wait(tTrava,
+                               [&] { return g.bFimComparados || g.uComparados != g.uTomados; });
+            --g.nCodificadoresDormem;
+            continue;
+        }
+        nVazias = 0;
         QUADRO& q = g.vtFila[g.uTomados++ % kFila];
-        // More waiting: another encoder may take them.
-        if (g.uComparados != g.uTomados) g.cvCodificar.notify_one();
+        // More waiting, and an encoder asleep: it may take them.
+        if (g.uComparados != g.uTomados && g.nCodificadoresDormem > 0) g.cvCodificar.notify_one();
         tTrava.unlock();
         Codifica(*pCod, q);
         tTrava.lock();
