@@ -366,19 +366,6 @@ void FechaEsperando(GRAVACAO& g, int16_t iDifInst) {
     Descarrega(g);
 }
 
-// Hands the compressed data to giflib in blocks of at most 255 bytes, each led by its length.
-bool EscreveDados(GifFileType* pGif, const std::vector<uint8_t>& vtuDados) {
-    GifByteType vtuBloco[256];
-    for (size_t i = 0; i < vtuDados.size(); i += 255) {
-        const size_t n = std::min<size_t>(255, vtuDados.size() - i);
-        vtuBloco[0] = static_cast<GifByteType>(n);
-        std::memcpy(vtuBloco + 1, vtuDados.data() + i, n);
-        if ((i == 0 ? EGifPutCode(pGif, 4, vtuBloco) : EGifPutCodeNext(pGif, vtuBloco)) != GIF_OK)
-            return false;
-    }
-    return EGifPutCodeNext(pGif, nullptr) == GIF_OK;
-}
-
 // What frame q changed in the picture the earlier images compose (pTela, which then becomes
 // q's screen): which pixels of each marked band, their rectangle, and the transparent number,
 // the lowest colour they leave unused. The first image (bPrimeiro) is the whole screen, every
@@ -439,6 +426,44 @@ void Difere(uint8_t* pTela, QUADRO& q, bool bPrimeiro) {
     if (q.iTransp < 0) Retangulo(pTela, q.x0, q.y0, q.iLarg, q.iAlt, q.vtuRet);
 }
 
+// The image as the file has it, in q.vtuDados: its control block (not disposed, the transparent
+// number if it has one, the delay left 0 to be patched at kAtraso), its descriptor (the
+// rectangle, no colour table of its own, not interlaced), the code size 4 and the compressed
+// data in blocks of at most 255 bytes, each led by its length, ended by an empty one. The bytes
+// giflib's EGifPutExtension, EGifPutImageDesc and EGifPutCode write, made here by the encoders
+// side by side: giflib's image descriptor would also set up its own compressor, clearing a
+// 32 KB table for every image.
+constexpr size_t kAtraso = 4;
+void Embrulha(QUADRO& q, const uint8_t* pDados, size_t iTam) {
+    std::vector<uint8_t>& v = q.vtuDados;
+    v.resize(8 + 10 + 1 + iTam + (iTam + 254) / 255 + 1);
+    uint8_t* p = v.data();
+    const int iTransp = q.iTransp;
+    const uint8_t vtuControle[8] = {0x21,
+                                    GRAPHICS_EXT_FUNC_CODE,
+                                    4,
+                                    static_cast<uint8_t>(1 << 2 | (iTransp >= 0 ? 1 : 0)),
+                                    0,
+                                    0,
+                                    static_cast<uint8_t>(iTransp >= 0 ? iTransp : 0),
+                                    0};
+    p = std::copy(std::begin(vtuControle), std::end(vtuControle), p);
+    *p++ = 0x2C;
+    for (const int i : {q.x0, q.y0, q.iLarg, q.iAlt}) {
+        *p++ = static_cast<uint8_t>(i & 0xFF);
+        *p++ = static_cast<uint8_t>(i >> 8);
+    }
+    *p++ = 0;
+    *p++ = 4;
+    for (size_t i = 0; i < iTam; i += 255) {
+        const size_t n = std::min<size_t>(255, iTam - i);
+        *p++ = static_cast<uint8_t>(n);
+        p = std::copy(pDados + i, pDados + i + n, p);
+    }
+    *p++ = 0;
+    v.resize(static_cast<size_t>(p - v.data()));
+}
+
 // An encoder's work for one frame, once Difere has been through it: its image compressed.
 // Inside the rectangle, row by row, the changed pixels as they are and the others transparent.
 void Codifica(CODIFICADOR& g, QUADRO& q) {
@@ -480,27 +505,15 @@ void Codifica(CODIFICADOR& g, QUADRO& q) {
         CodificaTudo(tPassos, q.vtuRet);
     }
     const size_t iTam = tPassos.Fim();
-    q.vtuDados.assign(g.tLzw.Dados(), g.tLzw.Dados() + iTam);
+    Embrulha(q, g.tLzw.Dados(), iTam);
 }
 
 // The previous image goes to the file with this frame's iDifInst as its delay, and this
 // frame's image waits for its own.
 void EscreveImagem(GRAVACAO& g, const QUADRO& q) {
     FechaEsperando(g, q.iDifInst);
-    const int iTransp = q.iTransp;
-    // Control block: not disposed (1), the delay patched later.
-    GifByteType vtuControle[4] = {static_cast<GifByteType>(1 << 2 | (iTransp >= 0 ? 1 : 0)), 0, 0,
-                                  static_cast<GifByteType>(iTransp >= 0 ? iTransp : 0)};
-    const size_t ixControle = g.vtuBuffer.size();
-    bool bOk = EGifPutExtension(g.pGif, GRAPHICS_EXT_FUNC_CODE, 4, vtuControle) == GIF_OK;
-    // Introducer, label and size come before the flags; the delay follows them.
-    g.ixAtraso = ixControle + 4;
-    bOk = bOk && EGifPutImageDesc(g.pGif, q.x0, q.y0, q.iLarg, q.iAlt, false, nullptr) == GIF_OK &&
-          EscreveDados(g.pGif, q.vtuDados);
-    if (!bOk && !g.bErro) {
-        g.bErro = true;
-        g.iErrno = ENOMEM;
-    }
+    g.ixAtraso = g.vtuBuffer.size() + kAtraso;
+    g.vtuBuffer.insert(g.vtuBuffer.end(), q.vtuDados.begin(), q.vtuDados.end());
     g.bEsperando = true;
     g.iDifInstEsperando = q.iDifInst;
 }
