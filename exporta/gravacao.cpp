@@ -251,9 +251,11 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "the ring is streamed 16 b
 
 // What one encoder works with.
 struct CODIFICADOR {
-    std::vector<uint32_t> vtuColunas;  // the changed pixels column by column
+    // The changed pixels column by column, then row by row: room for nCapacidade each, grown
+    // when a frame has more marked bands than any before.
+    std::unique_ptr<uint32_t[]> vtuColunas, vtuLinhas;
+    size_t nCapacidade = 0;
     uint32_t vtuPorLinha[kGRV_Altura + 1] = {};
-    std::vector<uint32_t> vtuLinhas;  // the same row by row
     LZW tLzw;
 };
 
@@ -471,8 +473,14 @@ void Codifica(CODIFICADOR& g, QUADRO& q) {
     if (q.iTransp >= 0) {
         // The changed pixels, y << 14 | x << 4 | c, column by column with a count a row (at
         // [y + 1]); then row by row, each row's pixels keeping their column order.
-        std::vector<uint32_t>& vtuCol = g.vtuColunas;
-        vtuCol.clear();
+        const size_t nMax = size_t{q.nBandas} * kBanda;
+        if (nMax > g.nCapacidade) {
+            g.vtuColunas.reset(new uint32_t[nMax]);
+            g.vtuLinhas.reset(new uint32_t[nMax]);
+            g.nCapacidade = nMax;
+        }
+        uint32_t* const pCol = g.vtuColunas.get();
+        uint32_t* pFimCol = pCol;
         uint32_t* pvtuPorLinha = g.vtuPorLinha;
         std::fill(std::begin(g.vtuPorLinha), std::end(g.vtuPorLinha), 0);
         const uint8_t* pNovos = q.pBandas;
@@ -483,18 +491,19 @@ void Codifica(CODIFICADOR& g, QUADRO& q) {
                 for (uint32_t uMuda = *pMudou++; uMuda != 0; uMuda &= uMuda - 1) {
                     const uint32_t b = static_cast<uint32_t>(__builtin_ctz(uMuda));
                     const uint32_t y = yBanda + b;
-                    vtuCol.push_back(y << 14 | x << 4 | (pNovos[b] & 15u));
+                    *pFimCol++ = y << 14 | x << 4 | (pNovos[b] & 15u);
                     ++pvtuPorLinha[y + 1];
                 }
             }
         }
         for (int y = 0; y < kGRV_Altura; ++y) pvtuPorLinha[y + 1] += pvtuPorLinha[y];
-        g.vtuLinhas.resize(vtuCol.size());
-        for (uint32_t e : vtuCol) g.vtuLinhas[pvtuPorLinha[e >> 14]++] = e;
+        uint32_t* const pLinhas = g.vtuLinhas.get();
+        for (const uint32_t* p = pCol; p != pFimCol; ++p) pLinhas[pvtuPorLinha[*p >> 14]++] = *p;
         const auto x0 = static_cast<uint32_t>(q.x0), y0 = static_cast<uint32_t>(q.y0);
         const auto iLarg = static_cast<uint32_t>(q.iLarg);
         uint32_t ixProx = 0;
-        for (uint32_t e : g.vtuLinhas) {
+        for (const uint32_t* p = pLinhas; p != pLinhas + (pFimCol - pCol); ++p) {
+            const uint32_t e = *p;
             const uint32_t ix = ((e >> 14) - y0) * iLarg + ((e >> 4 & 1023) - x0);
             tPassos.Corrida(q.iTransp, ix - ixProx);
             tPassos.Pixel(static_cast<int>(e & 15));
