@@ -181,21 +181,21 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t) {
 constexpr int kPalavras = kLargura / 64;
 
 // For each band of 16 rows, one bit a column, set when that column's 16 pixels of the band differ
-// from what the surface shows. Column by column, so both copies are read straight through; a
-// column that did not change costs its compares only.
-void BandasMudadas(const uint8_t* pColunas, uint64_t (&vtlMudou)[kBandas][kPalavras]) {
+// from what the surface shows. Only the bands the core marked since the last present are
+// compared: an unmarked band holds what it held then, which is what the surface shows (the
+// marks' own test, test_plataforma's DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds the
+// core to that; the window tests compare what the window shows with the screen).
+void BandasMudadas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
+                   uint64_t (&vtlMudou)[kBandas][kPalavras]) {
     std::memset(vtlMudou, 0, sizeof vtlMudou);
     for (int x = 0; x < kLargura; ++x) {
+        uint32_t uMarcas = vtuMarcas[x];
+        if (uMarcas == 0) continue;
         const auto* pvTela = reinterpret_cast<const __m128i*>(pColunas + x * kAltura);
         const auto* pvMostrada = reinterpret_cast<const __m128i*>(vtuMostrada[x]);
-        __m128i vDif = _mm_setzero_si128();
-        for (int b = 0; b < kBandas; ++b) {
-            vDif = _mm_or_si128(
-                vDif, _mm_xor_si128(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b)));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(vDif, _mm_setzero_si128())) == 0xFFFF) continue;
         const uint64_t lBit = uint64_t{1} << (x % 64);
-        for (int b = 0; b < kBandas; ++b) {
+        for (; uMarcas != 0; uMarcas &= uMarcas - 1) {
+            const int b = std::countr_zero(uMarcas);
             const __m128i vIgual =
                 _mm_cmpeq_epi8(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b));
             if (_mm_movemask_epi8(vIgual) != 0xFFFF) vtlMudou[b][x / 64] |= lBit;
@@ -215,7 +215,14 @@ int ProximaMudada(const uint64_t (&vtl)[kPalavras], int x, int iFim) {
 
 void ApresentaSuperficie() {
     const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
-    if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) return;
+    if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) {
+        bSuperficieNova = true;  // what changed meanwhile is known no more: paint it whole
+        return;
+    }
+    // Taken also when the surface is painted whole, so that the next frame compares only what
+    // changes after this one.
+    static uint32_t vtuMarcas[kLargura];
+    PLT_PegaMarcas(kPLT_LeitorJanela, vtuMarcas);
 
     SDL_Rect vtRetangulos[kBandas * (kLargura / kJunta + 1)];
     int iRetangulos = 0;
@@ -233,7 +240,7 @@ void ApresentaSuperficie() {
         // rows past the edge too (they are never shown, so they may differ) and is drawn up to
         // the edge.
         static uint64_t vtlMudou[kBandas][kPalavras];
-        BandasMudadas(pColunas, vtlMudou);
+        BandasMudadas(pColunas, vtuMarcas, vtlMudou);
         for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
             const int iAltBanda = std::min(kTileY, t.iVisY - ty);
             int x = ProximaMudada(vtlMudou[b], 0, t.iVisX);
