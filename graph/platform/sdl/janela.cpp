@@ -182,9 +182,9 @@ constexpr int kPalavras = kLargura / 64;
 
 // For each band of 16 rows, one bit a column, set when that column's 16 pixels of the band differ
 // from what the surface shows. Only the bands the core marked since the last present are
-// compared: an unmarked band holds what it held then, which is what the surface shows (the
-// marks' own test, test_plataforma's DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds the
-// core to that; the window tests compare what the window shows with the screen).
+// compared: an unmarked band holds what it held then, which is what the surface shows. The
+// marks' test, test_plataforma's DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds every
+// drawing operation to its marks; janela_xvfb watches the window's picture as the frames go.
 void BandasMudadas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
                    uint64_t (&vtlMudou)[kBandas][kPalavras]) {
     std::memset(vtlMudou, 0, sizeof vtlMudou);
