@@ -8,7 +8,9 @@
 #include "graph/platform/sdl/janela.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <emmintrin.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <bit>
@@ -50,6 +52,7 @@ bool bRepintar = false;
 bool bRecarregar = false;  // the texture lost its contents (renderer reset)
 bool bTelaCheia = false;
 bool bLeituraLivre = false;  // the next clock reading must not wait (see EsperaPausa)
+int iConexao = -1;  // the X display connection's descriptor (-1: not on x11, SDL waits instead)
 
 std::chrono::steady_clock::time_point tInicio;
 int32_t lT0 = 0;
@@ -126,14 +129,18 @@ constexpr int kTileY = 16;  // rows of a band
 constexpr int kBandas = kAltura / kTileY;
 constexpr int kJunta = 16;  // changed runs of a band nearer than this are uploaded as one
 
-// Screen pixels x .. x + w - 1 of one row into a surface row, each iEscala wide (kEscala when
-// not 0).
+// Screen pixels x .. x + w - 1 of one row into the iEscala surface rows from pLinha on (iPasso
+// bytes apart), each pixel an iEscala square (kEscala when not 0). Every row is written from the
+// screen row itself, not copied from the row above, so the surface is only ever written.
 template <int kEscala>
-void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint32_t* pLinha) {
+void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint8_t* pLinha, int iPasso) {
     const int iE = kEscala != 0 ? kEscala : iEscala;
     for (int xx = x; xx < x + w; ++xx) {
         const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
-        for (int k = 0; k < iE; ++k) pLinha[xx * iE + k] = uCor;
+        for (int k = 0; k < iE; ++k) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(pLinha + k * iPasso) + xx * iE;
+            for (int j = 0; j < iE; ++j) p[j] = uCor;
+        }
     }
 }
 
@@ -150,30 +157,23 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t) {
     }
     auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
     const int iEscala = t.iEscala;
+    const int iPasso = pSuperficie->pitch;
     for (int yy = 0; yy < h; ++yy) {
-        auto* pLinha =
-            reinterpret_cast<uint32_t*>(pBase + (t.iDy + (y + yy) * iEscala) * pSuperficie->pitch) +
-            t.iDx;
+        uint8_t* pLinha = pBase + (t.iDy + (y + yy) * iEscala) * iPasso + t.iDx * 4;
         const uint8_t* pOrigem = vtuBloco[yy];
         switch (iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
             case 1:
-                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha);
+                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha, iPasso);
                 break;
             case 2:
-                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha);
+                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha, iPasso);
                 break;
             case 3:
-                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha);
+                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha, iPasso);
                 break;
             default:
-                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha);
+                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha, iPasso);
                 break;
-        }
-        for (int k = 1; k < iEscala; ++k) {
-            std::copy_n(pLinha + x * iEscala, w * iEscala,
-                        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pLinha) +
-                                                    k * pSuperficie->pitch) +
-                            x * iEscala);
         }
     }
 }
@@ -485,6 +485,13 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     if (pJanela != nullptr) SDL_SetWindowMinimumSize(pJanela, kLargura, kAltura);
     const bool bPedeRender = SDL_getenv("SDL_RENDER_SCALE_QUALITY") != nullptr ||
                              SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    iConexao = -1;
+    SDL_SysWMinfo tSistema;
+    SDL_VERSION(&tSistema.version);
+    if (pJanela != nullptr && SDL_GetWindowWMInfo(pJanela, &tSistema) &&
+        tSistema.subsystem == SDL_SYSWM_X11) {
+        iConexao = ConnectionNumber(tSistema.info.x11.display);
+    }
     if (pJanela != nullptr && !bPedeRender && PegaSuperficie()) {
         SDL_StartTextInput();
         tInicio = std::chrono::steady_clock::now();
@@ -540,6 +547,26 @@ int32_t T0() {
     return lT0;
 }
 
+// Sleeps iMs, or until the display sends something, which is then handled. On x11 this is a poll
+// of the connection itself: SDL's own timed wait reads the connection a dozen times before it
+// sleeps and again after. Events that Xlib already read along with the present's reply are not
+// seen by that poll; they wait for the pump of the run's kbhit after this wait, in the same frame
+// that SDL's wait would have given them to (a timed wait that returns early within a tick only
+// makes the run read the clock and wait again), so no key is seen later or in another order.
+// janela_xvfb types its keys into the running frames and checks what each one did.
+void EsperaTiqueOuEvento(int iMs) {
+    if (iConexao < 0) {
+        SDL_Event tEvento;
+        if (SDL_WaitEventTimeout(&tEvento, iMs)) {
+            Trata(tEvento);
+            Bombeia();
+        }
+        return;
+    }
+    pollfd tEspera{iConexao, POLLIN, 0};
+    if (poll(&tEspera, 1, iMs) != 0) Bombeia();  // data, or an error SDL's pump will report
+}
+
 // The run reads the clock in a loop until it changes: a second reading within the same tick
 // blocks until the next tick begins (or an event comes), instead of spinning.
 int64_t LeTique() {
@@ -551,11 +578,7 @@ int64_t LeTique() {
     if (bLeu && n <= lTiqueAnterior && !bLivre) {
         const int64_t lFalta = InicioDoTique(lTiqueAnterior + 1) - lNs;
         const int iMs = static_cast<int>(std::max<int64_t>(1, (lFalta + 999999) / 1000000));
-        SDL_Event tEvento;
-        if (SDL_WaitEventTimeout(&tEvento, iMs)) {
-            Trata(tEvento);
-            Bombeia();
-        }
+        EsperaTiqueOuEvento(iMs);
         lNs = NsDesdeInicio();
         n = TiqueEm(lNs);
     }
