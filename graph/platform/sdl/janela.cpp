@@ -181,12 +181,15 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t) {
 constexpr int kPalavras = kLargura / 64;
 
 // For each band of 16 rows, one bit a column, set when that column's 16 pixels of the band differ
-// from what the surface shows. Only the bands the core marked since the last present are
-// compared: an unmarked band holds what it held then, which is what the surface shows. The
-// marks' test, test_plataforma's DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds every
-// drawing operation to its marks; janela_xvfb watches the window's picture as the frames go.
+// from what the surface shows, and for each set bit the rows that differ (bit r for row 16b + r).
+// Only the bands the core marked since the last present are compared: an unmarked band holds
+// what it held then, which is what the surface shows. The marks' test, test_plataforma's
+// DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds every drawing operation to its marks;
+// janela_xvfb watches the window's picture as the frames go. vtuLinhas is written only where a
+// bit is set, and read only there.
 void BandasMudadas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
-                   uint64_t (&vtlMudou)[kBandas][kPalavras]) {
+                   uint64_t (&vtlMudou)[kBandas][kPalavras],
+                   uint16_t (&vtuLinhas)[kBandas][kLargura]) {
     std::memset(vtlMudou, 0, sizeof vtlMudou);
     for (int x = 0; x < kLargura; ++x) {
         uint32_t uMarcas = vtuMarcas[x];
@@ -198,7 +201,11 @@ void BandasMudadas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura
             const int b = std::countr_zero(uMarcas);
             const __m128i vIgual =
                 _mm_cmpeq_epi8(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b));
-            if (_mm_movemask_epi8(vIgual) != 0xFFFF) vtlMudou[b][x / 64] |= lBit;
+            const auto uDifere = static_cast<uint16_t>(~_mm_movemask_epi8(vIgual));
+            if (uDifere != 0) {
+                vtlMudou[b][x / 64] |= lBit;
+                vtuLinhas[b][x] = uDifere;
+            }
         }
     }
 }
@@ -240,26 +247,34 @@ void ApresentaSuperficie() {
         // rows past the edge too (they are never shown, so they may differ) and is drawn up to
         // the edge.
         static uint64_t vtlMudou[kBandas][kPalavras];
-        BandasMudadas(pColunas, vtuMarcas, vtlMudou);
+        static uint16_t vtuLinhas[kBandas][kLargura];
+        BandasMudadas(pColunas, vtuMarcas, vtlMudou, vtuLinhas);
         for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
             const int iAltBanda = std::min(kTileY, t.iVisY - ty);
             int x = ProximaMudada(vtlMudou[b], 0, t.iVisX);
             while (x < t.iVisX) {
                 // A run ends at the first kJunta unchanged columns after a changed one.
+                // Its rows are those from the first to the last that differ in any of its
+                // columns: above and below them every column of the run is as shown.
                 const int iInicio = x;
                 int iFim = x + 1;
+                uint32_t uLinhas = vtuLinhas[b][x];
                 for (;;) {
                     const int iProx = ProximaMudada(vtlMudou[b], iFim, t.iVisX);
                     if (iProx >= t.iVisX || iProx - iFim >= kJunta) {
                         x = iProx;
                         break;
                     }
+                    uLinhas |= vtuLinhas[b][iProx];
                     iFim = iProx + 1;
                 }
-                Amplia(iInicio, ty, iFim - iInicio, iAltBanda, t);
+                const int iPrimeira = std::countr_zero(uLinhas);
+                const int iLinhas = std::min(iAltBanda, 32 - std::countl_zero(uLinhas)) - iPrimeira;
+                if (iLinhas <= 0) continue;  // only rows past the surface's edge differ
+                Amplia(iInicio, ty + iPrimeira, iFim - iInicio, iLinhas, t);
                 vtRetangulos[iRetangulos++] =
-                    SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + ty * t.iEscala,
-                             (iFim - iInicio) * t.iEscala, iAltBanda * t.iEscala};
+                    SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + (ty + iPrimeira) * t.iEscala,
+                             (iFim - iInicio) * t.iEscala, iLinhas * t.iEscala};
             }
         }
     }
