@@ -131,11 +131,16 @@ constexpr int kJunta = 16;  // changed runs of a band nearer than this are uploa
 
 // Screen pixels x .. x + w - 1 of one row into the iEscala surface rows from pLinha on (iPasso
 // bytes apart), each pixel an iEscala square (kEscala when not 0). Every row is written from the
-// screen row itself, not copied from the row above, so the surface is only ever written.
+// screen row itself, not copied from the row above, so the surface is only ever written. With
+// pAntes (the same row as the surface shows it), a pixel that equals its shown value is skipped:
+// the surface holds its colour already, and a cache line of the surface that the display has read
+// costs far more to write again than to leave.
 template <int kEscala>
-void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint8_t* pLinha, int iPasso) {
+void ExpandeLinha(const uint8_t* pOrigem, const uint8_t* pAntes, int x, int w, int iEscala,
+                  uint8_t* pLinha, int iPasso) {
     const int iE = kEscala != 0 ? kEscala : iEscala;
     for (int xx = x; xx < x + w; ++xx) {
+        if (pAntes != nullptr && pOrigem[xx] == pAntes[xx]) continue;
         const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
         for (int k = 0; k < iE; ++k) {
             uint32_t* p = reinterpret_cast<uint32_t*>(pLinha + k * iPasso) + xx * iE;
@@ -146,14 +151,20 @@ void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint8_t* pL
 
 // Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown.
 // The band is turned row by row first, a few hundred bytes that stay in the cache, so that the
-// surface is then written a row at a time.
-void Amplia(int x, int y, int w, int h, const Encaixe& t) {
+// surface is then written a row at a time. bTudo writes every pixel (a surface painted anew);
+// otherwise only those that differ from what the surface shows.
+void Amplia(int x, int y, int w, int h, const Encaixe& t, bool bTudo) {
     static uint8_t vtuBloco[kTileY][kLargura];
+    static uint8_t vtuAntes[kTileY][kLargura];
     const uint8_t* pColunas = PLT_TelaColunas();
     for (int xx = x; xx < x + w; ++xx) {
         const uint8_t* pColuna = pColunas + xx * kAltura + y;
-        for (int yy = 0; yy < h; ++yy) vtuBloco[yy][xx] = pColuna[yy];
-        std::memcpy(&vtuMostrada[xx][y], pColuna, h);
+        uint8_t* pMostrada = &vtuMostrada[xx][y];
+        for (int yy = 0; yy < h; ++yy) {
+            vtuBloco[yy][xx] = pColuna[yy];
+            vtuAntes[yy][xx] = pMostrada[yy];
+        }
+        std::memcpy(pMostrada, pColuna, h);
     }
     auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
     const int iEscala = t.iEscala;
@@ -161,18 +172,19 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t) {
     for (int yy = 0; yy < h; ++yy) {
         uint8_t* pLinha = pBase + (t.iDy + (y + yy) * iEscala) * iPasso + t.iDx * 4;
         const uint8_t* pOrigem = vtuBloco[yy];
+        const uint8_t* pAntes = bTudo ? nullptr : vtuAntes[yy];
         switch (iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
             case 1:
-                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha, iPasso);
+                ExpandeLinha<1>(pOrigem, pAntes, x, w, 1, pLinha, iPasso);
                 break;
             case 2:
-                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha, iPasso);
+                ExpandeLinha<2>(pOrigem, pAntes, x, w, 2, pLinha, iPasso);
                 break;
             case 3:
-                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha, iPasso);
+                ExpandeLinha<3>(pOrigem, pAntes, x, w, 3, pLinha, iPasso);
                 break;
             default:
-                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha, iPasso);
+                ExpandeLinha<0>(pOrigem, pAntes, x, w, iEscala, pLinha, iPasso);
                 break;
         }
     }
@@ -238,7 +250,7 @@ void ApresentaSuperficie() {
         // Also what a surface smaller than the screen shows: the part that fits, every time.
         SDL_FillRect(pSuperficie, nullptr, SDL_MapRGB(pSuperficie->format, 0, 0, 0));
         for (int ty = 0; ty < t.iVisY; ty += kTileY) {
-            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t);
+            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t, true);
         }
         vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, pSuperficie->w, pSuperficie->h};
     } else {
@@ -271,7 +283,7 @@ void ApresentaSuperficie() {
                 const int iPrimeira = std::countr_zero(uLinhas);
                 const int iLinhas = std::min(iAltBanda, 32 - std::countl_zero(uLinhas)) - iPrimeira;
                 if (iLinhas <= 0) continue;  // only rows past the surface's edge differ
-                Amplia(iInicio, ty + iPrimeira, iFim - iInicio, iLinhas, t);
+                Amplia(iInicio, ty + iPrimeira, iFim - iInicio, iLinhas, t, false);
                 vtRetangulos[iRetangulos++] =
                     SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + (ty + iPrimeira) * t.iEscala,
                              (iFim - iInicio) * t.iEscala, iLinhas * t.iEscala};
