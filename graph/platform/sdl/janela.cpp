@@ -131,16 +131,11 @@ constexpr int kJunta = 16;  // changed runs of a band nearer than this are uploa
 
 // Screen pixels x .. x + w - 1 of one row into the iEscala surface rows from pLinha on (iPasso
 // bytes apart), each pixel an iEscala square (kEscala when not 0). Every row is written from the
-// screen row itself, not copied from the row above, so the surface is only ever written. With
-// pAntes (the same row as the surface shows it), a pixel that equals its shown value is skipped:
-// the surface holds its colour already, and a cache line of the surface that the display has read
-// costs far more to write again than to leave.
+// screen row itself, not copied from the row above, so the surface is only ever written.
 template <int kEscala>
-void ExpandeLinha(const uint8_t* pOrigem, const uint8_t* pAntes, int x, int w, int iEscala,
-                  uint8_t* pLinha, int iPasso) {
+void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint8_t* pLinha, int iPasso) {
     const int iE = kEscala != 0 ? kEscala : iEscala;
     for (int xx = x; xx < x + w; ++xx) {
-        if (pAntes != nullptr && pOrigem[xx] == pAntes[xx]) continue;
         const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
         for (int k = 0; k < iE; ++k) {
             uint32_t* p = reinterpret_cast<uint32_t*>(pLinha + k * iPasso) + xx * iE;
@@ -149,22 +144,16 @@ void ExpandeLinha(const uint8_t* pOrigem, const uint8_t* pAntes, int x, int w, i
     }
 }
 
-// Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown.
-// The band is turned row by row first, a few hundred bytes that stay in the cache, so that the
-// surface is then written a row at a time. bTudo writes every pixel (a surface painted anew);
-// otherwise only those that differ from what the surface shows.
-void Amplia(int x, int y, int w, int h, const Encaixe& t, bool bTudo) {
+// Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown
+// (a surface painted anew). The band is turned row by row first, a few hundred bytes that stay in
+// the cache, so that the surface is then written a row at a time.
+void Amplia(int x, int y, int w, int h, const Encaixe& t) {
     static uint8_t vtuBloco[kTileY][kLargura];
-    static uint8_t vtuAntes[kTileY][kLargura];
     const uint8_t* pColunas = PLT_TelaColunas();
     for (int xx = x; xx < x + w; ++xx) {
         const uint8_t* pColuna = pColunas + xx * kAltura + y;
-        uint8_t* pMostrada = &vtuMostrada[xx][y];
-        for (int yy = 0; yy < h; ++yy) {
-            vtuBloco[yy][xx] = pColuna[yy];
-            vtuAntes[yy][xx] = pMostrada[yy];
-        }
-        std::memcpy(pMostrada, pColuna, h);
+        for (int yy = 0; yy < h; ++yy) vtuBloco[yy][xx] = pColuna[yy];
+        std::memcpy(&vtuMostrada[xx][y], pColuna, h);
     }
     auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
     const int iEscala = t.iEscala;
@@ -172,19 +161,18 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t, bool bTudo) {
     for (int yy = 0; yy < h; ++yy) {
         uint8_t* pLinha = pBase + (t.iDy + (y + yy) * iEscala) * iPasso + t.iDx * 4;
         const uint8_t* pOrigem = vtuBloco[yy];
-        const uint8_t* pAntes = bTudo ? nullptr : vtuAntes[yy];
         switch (iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
             case 1:
-                ExpandeLinha<1>(pOrigem, pAntes, x, w, 1, pLinha, iPasso);
+                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha, iPasso);
                 break;
             case 2:
-                ExpandeLinha<2>(pOrigem, pAntes, x, w, 2, pLinha, iPasso);
+                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha, iPasso);
                 break;
             case 3:
-                ExpandeLinha<3>(pOrigem, pAntes, x, w, 3, pLinha, iPasso);
+                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha, iPasso);
                 break;
             default:
-                ExpandeLinha<0>(pOrigem, pAntes, x, w, iEscala, pLinha, iPasso);
+                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha, iPasso);
                 break;
         }
     }
@@ -192,31 +180,52 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t, bool bTudo) {
 
 constexpr int kPalavras = kLargura / 64;
 
-// For each band of 16 rows, one bit a column, set when that column's 16 pixels of the band differ
-// from what the surface shows, and for each set bit the rows that differ (bit r for row 16b + r).
-// Only the bands the core marked since the last present are compared: an unmarked band holds
-// what it held then, which is what the surface shows. The marks' test, test_plataforma's
+// One pass over the bands the core marked since the last present: each marked band of a column
+// is compared with what the surface shows, and only the pixels that differ are written to the
+// surface (iEscala squares, kEscala when not 0) and noted as shown. An unmarked band holds what
+// it held then, which is what the surface shows; an unchanged pixel already has its colour there,
+// and a cache line of the surface that the display has read costs far more to write again than to
+// leave. For the upload, vtlMudou gets a bit a column for each band where something was written,
+// and vtuLinhas the rows written (bit r for row 16b + r), set only where the bit is and read only
+// there. Only what the surface shows (t.iVisX x t.iVisY) is written and noted: rows past its edge
+// stay different and are compared again, never shown. The marks' test, test_plataforma's
 // DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds every drawing operation to its marks;
-// janela_xvfb watches the window's picture as the frames go. vtuLinhas is written only where a
-// bit is set, and read only there.
-void BandasMudadas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
-                   uint64_t (&vtlMudou)[kBandas][kPalavras],
-                   uint16_t (&vtuLinhas)[kBandas][kLargura]) {
+// janela_xvfb watches the window's picture as the frames go, at 1280 x 960 and cut smaller.
+template <int kEscala>
+void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
+                     const Encaixe& t, uint64_t (&vtlMudou)[kBandas][kPalavras],
+                     uint16_t (&vtuLinhas)[kBandas][kLargura]) {
+    const int iE = kEscala != 0 ? kEscala : t.iEscala;
+    const int iPasso = pSuperficie->pitch;
+    uint8_t* pBase = static_cast<uint8_t*>(pSuperficie->pixels) + t.iDy * iPasso + t.iDx * 4;
     std::memset(vtlMudou, 0, sizeof vtlMudou);
-    for (int x = 0; x < kLargura; ++x) {
+    for (int x = 0; x < t.iVisX; ++x) {
         uint32_t uMarcas = vtuMarcas[x];
         if (uMarcas == 0) continue;
-        const auto* pvTela = reinterpret_cast<const __m128i*>(pColunas + x * kAltura);
-        const auto* pvMostrada = reinterpret_cast<const __m128i*>(vtuMostrada[x]);
+        const uint8_t* pColuna = pColunas + x * kAltura;
+        uint8_t* pMostrada = vtuMostrada[x];
         const uint64_t lBit = uint64_t{1} << (x % 64);
         for (; uMarcas != 0; uMarcas &= uMarcas - 1) {
             const int b = std::countr_zero(uMarcas);
+            const int y0 = b * kTileY;
+            if (y0 >= t.iVisY) break;  // this band and those after it are past the edge
             const __m128i vIgual =
-                _mm_cmpeq_epi8(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b));
-            const auto uDifere = static_cast<uint16_t>(~_mm_movemask_epi8(vIgual));
-            if (uDifere != 0) {
-                vtlMudou[b][x / 64] |= lBit;
-                vtuLinhas[b][x] = uDifere;
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pColuna + y0)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pMostrada + y0)));
+            uint32_t uDifere = ~static_cast<uint32_t>(_mm_movemask_epi8(vIgual)) & 0xFFFF;
+            if (t.iVisY - y0 < kTileY) uDifere &= (1u << (t.iVisY - y0)) - 1;
+            if (uDifere == 0) continue;
+            vtlMudou[b][x / 64] |= lBit;
+            vtuLinhas[b][x] = static_cast<uint16_t>(uDifere);
+            for (; uDifere != 0; uDifere &= uDifere - 1) {
+                const int y = y0 + std::countr_zero(uDifere);
+                pMostrada[y] = pColuna[y];
+                const uint32_t uCor = vtuCores[pColuna[y] & 15];
+                uint8_t* pLinha = pBase + y * iE * iPasso;
+                for (int k = 0; k < iE; ++k) {
+                    uint32_t* p = reinterpret_cast<uint32_t*>(pLinha + k * iPasso) + x * iE;
+                    for (int j = 0; j < iE; ++j) p[j] = uCor;
+                }
             }
         }
     }
@@ -250,24 +259,34 @@ void ApresentaSuperficie() {
         // Also what a surface smaller than the screen shows: the part that fits, every time.
         SDL_FillRect(pSuperficie, nullptr, SDL_MapRGB(pSuperficie->format, 0, 0, 0));
         for (int ty = 0; ty < t.iVisY; ty += kTileY) {
-            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t, true);
+            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t);
         }
         vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, pSuperficie->w, pSuperficie->h};
     } else {
-        // Runs of changed columns, one band at a time; runs less than kJunta columns apart
-        // go as one, to keep the rectangles few. A band cut by the surface's edge counts the
-        // rows past the edge too (they are never shown, so they may differ) and is drawn up to
-        // the edge.
+        // The changed pixels are written first; then runs of changed columns, one band at a
+        // time, are uploaded, runs less than kJunta columns apart as one, to keep the rectangles
+        // few. A run's rows are those from the first to the last written in any of its columns:
+        // above and below them every column of the run is as shown.
         static uint64_t vtlMudou[kBandas][kPalavras];
         static uint16_t vtuLinhas[kBandas][kLargura];
-        BandasMudadas(pColunas, vtuMarcas, vtlMudou, vtuLinhas);
+        switch (t.iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
+            case 1:
+                EscreveMudancas<1>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+            case 2:
+                EscreveMudancas<2>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+            case 3:
+                EscreveMudancas<3>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+            default:
+                EscreveMudancas<0>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+        }
         for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
-            const int iAltBanda = std::min(kTileY, t.iVisY - ty);
             int x = ProximaMudada(vtlMudou[b], 0, t.iVisX);
             while (x < t.iVisX) {
                 // A run ends at the first kJunta unchanged columns after a changed one.
-                // Its rows are those from the first to the last that differ in any of its
-                // columns: above and below them every column of the run is as shown.
                 const int iInicio = x;
                 int iFim = x + 1;
                 uint32_t uLinhas = vtuLinhas[b][x];
@@ -281,9 +300,7 @@ void ApresentaSuperficie() {
                     iFim = iProx + 1;
                 }
                 const int iPrimeira = std::countr_zero(uLinhas);
-                const int iLinhas = std::min(iAltBanda, 32 - std::countl_zero(uLinhas)) - iPrimeira;
-                if (iLinhas <= 0) continue;  // only rows past the surface's edge differ
-                Amplia(iInicio, ty + iPrimeira, iFim - iInicio, iLinhas, t, false);
+                const int iLinhas = 32 - std::countl_zero(uLinhas) - iPrimeira;
                 vtRetangulos[iRetangulos++] =
                     SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + (ty + iPrimeira) * t.iEscala,
                              (iFim - iInicio) * t.iEscala, iLinhas * t.iEscala};
