@@ -87,6 +87,32 @@ xdotool type --delay 60 -- 'f'
 # Under the conventional type the forces line (row 28) is blanked: window rows 864-895.
 check "running, conventional" 0 864 600 895 000000  1100 70 1279 390 FFFFFF
 
+# The picture that the frames' partial updates built is the one a whole repaint gives: paused
+# (the key's blanking of the text rows is one more partial update), the window is made one row
+# taller, which keeps the layout and paints the new surface whole, and its top 960 rows must come
+# to equal the picture taken before.
+xdotool type -- 'p'
+sleep 0.5
+import -window "$WIN" -depth 8 ppm:"$T/parcial.ppm" || fail "no picture while paused"
+xdotool windowsize "$WIN" 1280 961
+i=0
+until import -window "$WIN" -depth 8 ppm:"$T/inteira.ppm" 2>/dev/null &&
+  python3 - "$T/parcial.ppm" "$T/inteira.ppm" <<'PY'
+import sys
+def le(f):
+    d = open(f, 'rb').read()
+    magic, w, h, maxv, px = d.split(maxsplit=4)
+    return int(w), int(h), px
+wa, ha, a = le(sys.argv[1])
+wb, hb, b = le(sys.argv[2])
+n = 3 * 1280 * 960
+sys.exit(0 if (wa, ha, wb, hb) == (1280, 960, 1280, 961) and a[:n] == b[:n] else 1)
+PY
+do
+  i=$((i + 1)); [ $i -le 25 ] || fail "the paused picture differs from the same screen painted whole"
+  sleep 0.2
+done
+
 xdotool type -- 'q'
 i=0; while kill -0 "$APP" 2>/dev/null; do
   i=$((i + 1)); [ $i -le 100 ] || fail "did not exit after q"; sleep 0.1

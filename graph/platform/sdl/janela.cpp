@@ -8,7 +8,9 @@
 #include "graph/platform/sdl/janela.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <emmintrin.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <bit>
@@ -50,6 +52,7 @@ bool bRepintar = false;
 bool bRecarregar = false;  // the texture lost its contents (renderer reset)
 bool bTelaCheia = false;
 bool bLeituraLivre = false;  // the next clock reading must not wait (see EsperaPausa)
+int iConexao = -1;  // the X display connection's descriptor (-1: not on x11, SDL waits instead)
 
 std::chrono::steady_clock::time_point tInicio;
 int32_t lT0 = 0;
@@ -126,20 +129,24 @@ constexpr int kTileY = 16;  // rows of a band
 constexpr int kBandas = kAltura / kTileY;
 constexpr int kJunta = 16;  // changed runs of a band nearer than this are uploaded as one
 
-// Screen pixels x .. x + w - 1 of one row into a surface row, each iEscala wide (kEscala when
-// not 0).
+// Screen pixels x .. x + w - 1 of one row into the iEscala surface rows from pLinha on (iPasso
+// bytes apart), each pixel an iEscala square (kEscala when not 0). Every row is written from the
+// screen row itself, not copied from the row above, so the surface is only ever written.
 template <int kEscala>
-void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint32_t* pLinha) {
+void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint8_t* pLinha, int iPasso) {
     const int iE = kEscala != 0 ? kEscala : iEscala;
     for (int xx = x; xx < x + w; ++xx) {
         const uint32_t uCor = vtuCores[pOrigem[xx] & 15];
-        for (int k = 0; k < iE; ++k) pLinha[xx * iE + k] = uCor;
+        for (int k = 0; k < iE; ++k) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(pLinha + k * iPasso) + xx * iE;
+            for (int j = 0; j < iE; ++j) p[j] = uCor;
+        }
     }
 }
 
-// Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown.
-// The band is turned row by row first, a few hundred bytes that stay in the cache, so that the
-// surface is then written a row at a time.
+// Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown
+// (a surface painted anew). The band is turned row by row first, a few hundred bytes that stay in
+// the cache, so that the surface is then written a row at a time.
 void Amplia(int x, int y, int w, int h, const Encaixe& t) {
     static uint8_t vtuBloco[kTileY][kLargura];
     const uint8_t* pColunas = PLT_TelaColunas();
@@ -150,55 +157,76 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t) {
     }
     auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
     const int iEscala = t.iEscala;
+    const int iPasso = pSuperficie->pitch;
     for (int yy = 0; yy < h; ++yy) {
-        auto* pLinha =
-            reinterpret_cast<uint32_t*>(pBase + (t.iDy + (y + yy) * iEscala) * pSuperficie->pitch) +
-            t.iDx;
+        uint8_t* pLinha = pBase + (t.iDy + (y + yy) * iEscala) * iPasso + t.iDx * 4;
         const uint8_t* pOrigem = vtuBloco[yy];
         switch (iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
             case 1:
-                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha);
+                ExpandeLinha<1>(pOrigem, x, w, 1, pLinha, iPasso);
                 break;
             case 2:
-                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha);
+                ExpandeLinha<2>(pOrigem, x, w, 2, pLinha, iPasso);
                 break;
             case 3:
-                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha);
+                ExpandeLinha<3>(pOrigem, x, w, 3, pLinha, iPasso);
                 break;
             default:
-                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha);
+                ExpandeLinha<0>(pOrigem, x, w, iEscala, pLinha, iPasso);
                 break;
-        }
-        for (int k = 1; k < iEscala; ++k) {
-            std::copy_n(pLinha + x * iEscala, w * iEscala,
-                        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pLinha) +
-                                                    k * pSuperficie->pitch) +
-                            x * iEscala);
         }
     }
 }
 
 constexpr int kPalavras = kLargura / 64;
 
-// For each band of 16 rows, one bit a column, set when that column's 16 pixels of the band differ
-// from what the surface shows. Column by column, so both copies are read straight through; a
-// column that did not change costs its compares only.
-void BandasMudadas(const uint8_t* pColunas, uint64_t (&vtlMudou)[kBandas][kPalavras]) {
+// One pass over the bands the core marked since the last present: each marked band of a column
+// is compared with what the surface shows, and only the pixels that differ are written to the
+// surface (iEscala squares, kEscala when not 0) and noted as shown. An unmarked band holds what
+// it held then, which is what the surface shows; an unchanged pixel already has its colour there,
+// and a cache line of the surface that the display has read costs far more to write again than to
+// leave. For the upload, vtlMudou gets a bit a column for each band where something was written,
+// and vtuLinhas the rows written (bit r for row 16b + r), set only where the bit is and read only
+// there. Only what the surface shows (t.iVisX x t.iVisY) is written and noted: rows past its edge
+// stay different and are compared again, never shown. The marks' test, test_plataforma's
+// DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds every drawing operation to its marks;
+// janela_xvfb watches the window's picture as the frames go, at 1280 x 960 and cut smaller.
+template <int kEscala>
+void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
+                     const Encaixe& t, uint64_t (&vtlMudou)[kBandas][kPalavras],
+                     uint16_t (&vtuLinhas)[kBandas][kLargura]) {
+    const int iE = kEscala != 0 ? kEscala : t.iEscala;
+    const int iPasso = pSuperficie->pitch;
+    uint8_t* pBase = static_cast<uint8_t*>(pSuperficie->pixels) + t.iDy * iPasso + t.iDx * 4;
     std::memset(vtlMudou, 0, sizeof vtlMudou);
-    for (int x = 0; x < kLargura; ++x) {
-        const auto* pvTela = reinterpret_cast<const __m128i*>(pColunas + x * kAltura);
-        const auto* pvMostrada = reinterpret_cast<const __m128i*>(vtuMostrada[x]);
-        __m128i vDif = _mm_setzero_si128();
-        for (int b = 0; b < kBandas; ++b) {
-            vDif = _mm_or_si128(
-                vDif, _mm_xor_si128(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b)));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(vDif, _mm_setzero_si128())) == 0xFFFF) continue;
+    for (int x = 0; x < t.iVisX; ++x) {
+        uint32_t uMarcas = vtuMarcas[x];
+        if (uMarcas == 0) continue;
+        const uint8_t* pColuna = pColunas + x * kAltura;
+        uint8_t* pMostrada = vtuMostrada[x];
         const uint64_t lBit = uint64_t{1} << (x % 64);
-        for (int b = 0; b < kBandas; ++b) {
+        for (; uMarcas != 0; uMarcas &= uMarcas - 1) {
+            const int b = std::countr_zero(uMarcas);
+            const int y0 = b * kTileY;
+            if (y0 >= t.iVisY) break;  // this band and those after it are past the edge
             const __m128i vIgual =
-                _mm_cmpeq_epi8(_mm_loadu_si128(pvTela + b), _mm_loadu_si128(pvMostrada + b));
-            if (_mm_movemask_epi8(vIgual) != 0xFFFF) vtlMudou[b][x / 64] |= lBit;
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pColuna + y0)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pMostrada + y0)));
+            uint32_t uDifere = ~static_cast<uint32_t>(_mm_movemask_epi8(vIgual)) & 0xFFFF;
+            if (t.iVisY - y0 < kTileY) uDifere &= (1u << (t.iVisY - y0)) - 1;
+            if (uDifere == 0) continue;
+            vtlMudou[b][x / 64] |= lBit;
+            vtuLinhas[b][x] = static_cast<uint16_t>(uDifere);
+            for (; uDifere != 0; uDifere &= uDifere - 1) {
+                const int y = y0 + std::countr_zero(uDifere);
+                pMostrada[y] = pColuna[y];
+                const uint32_t uCor = vtuCores[pColuna[y] & 15];
+                uint8_t* pLinha = pBase + y * iE * iPasso;
+                for (int k = 0; k < iE; ++k) {
+                    uint32_t* p = reinterpret_cast<uint32_t*>(pLinha + k * iPasso) + x * iE;
+                    for (int j = 0; j < iE; ++j) p[j] = uCor;
+                }
+            }
         }
     }
 }
@@ -215,7 +243,14 @@ int ProximaMudada(const uint64_t (&vtl)[kPalavras], int x, int iFim) {
 
 void ApresentaSuperficie() {
     const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
-    if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) return;
+    if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) {
+        bSuperficieNova = true;  // what changed meanwhile is known no more: paint it whole
+        return;
+    }
+    // Taken also when the surface is painted whole, so that the next frame compares only what
+    // changes after this one.
+    static uint32_t vtuMarcas[kLargura];
+    PLT_PegaMarcas(kPLT_LeitorJanela, vtuMarcas);
 
     SDL_Rect vtRetangulos[kBandas * (kLargura / kJunta + 1)];
     int iRetangulos = 0;
@@ -228,31 +263,47 @@ void ApresentaSuperficie() {
         }
         vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, pSuperficie->w, pSuperficie->h};
     } else {
-        // Runs of changed columns, one band at a time; runs less than kJunta columns apart
-        // go as one, to keep the rectangles few. A band cut by the surface's edge counts the
-        // rows past the edge too (they are never shown, so they may differ) and is drawn up to
-        // the edge.
+        // The changed pixels are written first; then runs of changed columns, one band at a
+        // time, are uploaded, runs less than kJunta columns apart as one, to keep the rectangles
+        // few. A run's rows are those from the first to the last written in any of its columns:
+        // above and below them every column of the run is as shown.
         static uint64_t vtlMudou[kBandas][kPalavras];
-        BandasMudadas(pColunas, vtlMudou);
+        static uint16_t vtuLinhas[kBandas][kLargura];
+        switch (t.iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
+            case 1:
+                EscreveMudancas<1>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+            case 2:
+                EscreveMudancas<2>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+            case 3:
+                EscreveMudancas<3>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+            default:
+                EscreveMudancas<0>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                break;
+        }
         for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
-            const int iAltBanda = std::min(kTileY, t.iVisY - ty);
             int x = ProximaMudada(vtlMudou[b], 0, t.iVisX);
             while (x < t.iVisX) {
                 // A run ends at the first kJunta unchanged columns after a changed one.
                 const int iInicio = x;
                 int iFim = x + 1;
+                uint32_t uLinhas = vtuLinhas[b][x];
                 for (;;) {
                     const int iProx = ProximaMudada(vtlMudou[b], iFim, t.iVisX);
                     if (iProx >= t.iVisX || iProx - iFim >= kJunta) {
                         x = iProx;
                         break;
                     }
+                    uLinhas |= vtuLinhas[b][iProx];
                     iFim = iProx + 1;
                 }
-                Amplia(iInicio, ty, iFim - iInicio, iAltBanda, t);
+                const int iPrimeira = std::countr_zero(uLinhas);
+                const int iLinhas = 32 - std::countl_zero(uLinhas) - iPrimeira;
                 vtRetangulos[iRetangulos++] =
-                    SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + ty * t.iEscala,
-                             (iFim - iInicio) * t.iEscala, iAltBanda * t.iEscala};
+                    SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + (ty + iPrimeira) * t.iEscala,
+                             (iFim - iInicio) * t.iEscala, iLinhas * t.iEscala};
             }
         }
     }
@@ -478,6 +529,13 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     if (pJanela != nullptr) SDL_SetWindowMinimumSize(pJanela, kLargura, kAltura);
     const bool bPedeRender = SDL_getenv("SDL_RENDER_SCALE_QUALITY") != nullptr ||
                              SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    iConexao = -1;
+    SDL_SysWMinfo tSistema;
+    SDL_VERSION(&tSistema.version);
+    if (pJanela != nullptr && SDL_GetWindowWMInfo(pJanela, &tSistema) &&
+        tSistema.subsystem == SDL_SYSWM_X11) {
+        iConexao = ConnectionNumber(tSistema.info.x11.display);
+    }
     if (pJanela != nullptr && !bPedeRender && PegaSuperficie()) {
         SDL_StartTextInput();
         tInicio = std::chrono::steady_clock::now();
@@ -533,6 +591,26 @@ int32_t T0() {
     return lT0;
 }
 
+// Sleeps iMs, or until the display sends something, which is then handled. On x11 this is a poll
+// of the connection itself: SDL's own timed wait reads the connection a dozen times before it
+// sleeps and again after. Events that Xlib already read along with the present's reply are not
+// seen by that poll; they wait for the pump of the run's kbhit after this wait, in the same frame
+// that SDL's wait would have given them to (a timed wait that returns early within a tick only
+// makes the run read the clock and wait again), so no key is seen later or in another order.
+// janela_xvfb types its keys into the running frames and checks what each one did.
+void EsperaTiqueOuEvento(int iMs) {
+    if (iConexao < 0) {
+        SDL_Event tEvento;
+        if (SDL_WaitEventTimeout(&tEvento, iMs)) {
+            Trata(tEvento);
+            Bombeia();
+        }
+        return;
+    }
+    pollfd tEspera{iConexao, POLLIN, 0};
+    if (poll(&tEspera, 1, iMs) != 0) Bombeia();  // data, or an error SDL's pump will report
+}
+
 // The run reads the clock in a loop until it changes: a second reading within the same tick
 // blocks until the next tick begins (or an event comes), instead of spinning.
 int64_t LeTique() {
@@ -544,11 +622,7 @@ int64_t LeTique() {
     if (bLeu && n <= lTiqueAnterior && !bLivre) {
         const int64_t lFalta = InicioDoTique(lTiqueAnterior + 1) - lNs;
         const int iMs = static_cast<int>(std::max<int64_t>(1, (lFalta + 999999) / 1000000));
-        SDL_Event tEvento;
-        if (SDL_WaitEventTimeout(&tEvento, iMs)) {
-            Trata(tEvento);
-            Bombeia();
-        }
+        EsperaTiqueOuEvento(iMs);
         lNs = NsDesdeInicio();
         n = TiqueEm(lNs);
     }
