@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -485,11 +486,18 @@ void Trata(const SDL_Event& tEvento) {
     }
 }
 
-void Bombeia() {
+// Handles every event SDL has; gives how many there were.
+int BombeiaContando() {
+    int n = 0;
     SDL_Event tEvento;
-    while (SDL_PollEvent(&tEvento)) Trata(tEvento);
+    for (; SDL_PollEvent(&tEvento); ++n) Trata(tEvento);
     // An Escape belongs to the prompt it was pressed at, even if Enter ended that line first.
     if (!PLT_EmEntradaLinha()) bLinhaCancelada = false;
+    return n;
+}
+
+void Bombeia() {
+    BombeiaContando();
 }
 
 int Abre(char* pvtcErro, size_t iTamErro) {
@@ -631,14 +639,34 @@ int64_t LeTique() {
     return n;
 }
 
+// Sleeps until the display sends something (a key, or the window exposed, resized or closed),
+// with no timeout, and handles what came; false when it cannot wait. On x11 a poll of the
+// connection, as for the tick: SDL's own wait would, for every event it queues while waiting,
+// send the window a wake-up message on a second connection of its own, and one still on its way
+// when the window is destroyed at the end comes back as an X error that ends the program
+// (janela_xvfb hit it under load). What the last present's reply brought along is already in
+// Xlib's queue, where the poll would not see it: it is pumped first, and then nothing reads the
+// connection before the poll.
+bool EsperaEvento() {
+    if (iConexao < 0) {
+        SDL_Event tEvento;
+        if (!SDL_WaitEvent(&tEvento)) return false;
+        Trata(tEvento);
+        Bombeia();
+        return true;
+    }
+    if (BombeiaContando() > 0) return true;  // something came: the caller looks at it first
+    pollfd tEspera{iConexao, POLLIN, 0};
+    if (poll(&tEspera, 1, -1) < 0 && errno != EINTR) return false;
+    Bombeia();
+    return true;
+}
+
 int EsperaTecla() {
     Bombeia();
     while (PLT_FilaVazia() && !bFechada && !bLinhaCancelada) {
         Apresenta();
-        SDL_Event tEvento;
-        if (!SDL_WaitEvent(&tEvento)) break;  // SDL cannot wait: give up rather than spin
-        Trata(tEvento);
-        Bombeia();
+        if (!EsperaEvento()) break;  // it cannot wait: give up rather than spin
     }
     if (bLinhaCancelada) {
         bLinhaCancelada = false;
@@ -656,11 +684,7 @@ void EsperaPausa() {
     Bombeia();
     if (!PLT_FilaVazia() || bFechada) return;
     Apresenta();
-    SDL_Event tEvento;
-    if (SDL_WaitEvent(&tEvento)) {
-        Trata(tEvento);
-        Bombeia();
-    }
+    EsperaEvento();
     bLeituraLivre = true;
 }
 
