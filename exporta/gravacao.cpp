@@ -203,9 +203,9 @@ constexpr int kBandasColuna = kGRV_Altura / kBanda;
 constexpr uint32_t kTodas = (uint32_t{1} << kBandasColuna) - 1;
 static_assert(kGRV_Altura % kBanda == 0 && kBandasColuna <= 32);
 
-// The slots between the run and the encoders: a frame's slot is free once its image is in the
-// file. The run wakes an encoder every kLote frames (waking costs a system call; a full ring
-// wakes one too).
+// The slots between the run and the file: a frame's slot is free once its image is in the file.
+// A sleeping comparer is woken by the run every kLote frames (waking costs a system call), and
+// by a full ring.
 constexpr uint32_t kFila = 64;
 constexpr uint32_t kLote = 16;
 static_assert(kFila % kLote == 0 && (uint32_t{0} - kFila) % kFila == 0 && kFila > kLote);
@@ -239,8 +239,8 @@ struct QUADRO {
 
 // The ring of bands: the marked bands' bytes of the frames between the run and the comparer,
 // one frame after another; a frame that would cross the ring's end starts again at its
-// beginning. It holds at least one whole screen, so a frame always fits once the frames before
-// it are written. Zeroed when the recording opens, so that no frame pays for the first touch
+// beginning. It holds twice the most a frame can take, so a frame always fits once the frames
+// before it are written. Zeroed when the recording opens, so that no frame pays for the first touch
 // of a page; 16-byte aligned, as operator new gives it, for the streamed stores.
 constexpr uint64_t kAnel = uint64_t{1} << 20;
 constexpr uint64_t kMarcasAnel = kGRV_Largura * sizeof(uint32_t);  // a frame's marks
