@@ -154,6 +154,16 @@ inline void Apara(FURO& f, int y0, int y1) {
     }
 }
 
+// Rows y0..y1 of column x are (or are about to be) stored into: the console cells they cross
+// are no longer known to show their glyphs, their bands are marked for the window and the
+// recording, and the screen has changed.
+inline void NotaEscrita(int64_t x, int y0, int y1) {
+    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
+    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
+    PLT_Marca(x, uBandas);
+    PLT_MarcaMudanca();
+}
+
 // The store itself: rows y0..y1 of column x in uCor, at most 16 of them. Most runs are a pixel
 // or a few: they are stored as one or two overlapping words, with no call to memset.
 inline void PreencheCurto(int64_t x, int y0, int y1, uint8_t uCor) {
@@ -172,10 +182,7 @@ inline void PreencheCurto(int64_t x, int y0, int y1, uint8_t uCor) {
         std::memcpy(p, &u, 2);
         std::memcpy(p + n - 2, &u, 2);
     }
-    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
-    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
-    PLT_Marca(x, uBandas);
-    PLT_MarcaMudanca();
+    NotaEscrita(x, y0, y1);
 }
 
 // The same for any number of rows.
@@ -185,10 +192,7 @@ inline void Preenche(int64_t x, int y0, int y1, uint8_t uCor) {
         return;
     }
     std::memset(&PLT_Px(x, y0), uCor, static_cast<size_t>(y1 - y0 + 1));
-    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
-    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
-    PLT_Marca(x, uBandas);
-    PLT_MarcaMudanca();
+    NotaEscrita(x, y0, y1);
 }
 
 // The noted erases of column x go onto the screen.
@@ -223,10 +227,7 @@ inline void MarcaEscrita(int64_t x, int y0, int y1) {
     COLUNASABIDA& k = vtColunas[x];
     const int a = std::max<int>(y0, k.iTopo), b = std::min<int>(y1, k.iBase);
     if (a <= b) AbreFuro(k, a, b, kCorMista);
-    const uint32_t uBandas = PLT_MascaraLinhas(y0, y1);
-    vtuPLT_CelulasIntactas[x >> 3] &= ~uBandas;
-    PLT_Marca(x, uBandas);
-    PLT_MarcaMudanca();
+    NotaEscrita(x, y0, y1);
 }
 
 // Rows y0..y1 of column x (on the screen) in uCor when they are not all inside the known rows,

@@ -74,12 +74,14 @@ uint32_t vtuMarcasLeitor[kPLT_Leitores][kPLT_Largura];
 
 void PLT_PegaMarcas(int iLeitor, uint32_t (&vtuMarcas)[kPLT_Largura]) {
     PLT_AcertaTela();  // the glyphs and erases still to be stored, with their marks
-    for (auto& vtuLeitor : vtuMarcasLeitor) {
-        for (int x = 0; x < kPLT_Largura; ++x) vtuLeitor[x] |= vtuPLT_Marcas[x];
+    // In one pass: this reader gets its own and the new, the other keeps the new for later.
+    for (int x = 0; x < kPLT_Largura; ++x) {
+        const uint32_t uNovas = vtuPLT_Marcas[x];
+        vtuPLT_Marcas[x] = 0;
+        for (int i = 0; i < kPLT_Leitores; ++i) vtuMarcasLeitor[i][x] |= uNovas;
+        vtuMarcas[x] = vtuMarcasLeitor[iLeitor][x];
+        vtuMarcasLeitor[iLeitor][x] = 0;
     }
-    std::memset(vtuPLT_Marcas, 0, sizeof vtuPLT_Marcas);
-    std::memcpy(vtuMarcas, vtuMarcasLeitor[iLeitor], sizeof vtuMarcas);
-    std::memset(vtuMarcasLeitor[iLeitor], 0, sizeof vtuMarcasLeitor[iLeitor]);
 }
 
 const uint8_t* PLT_TelaColunas() {
