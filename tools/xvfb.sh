@@ -2,7 +2,8 @@
 # Sets T (a scratch directory holding copies of the sprites), XVFB and DISPLAY (a private Xvfb at
 # 1280 x 1024, where the 640 x 480 screen shows at twice its size); APP is the program's pid, to
 # be set by the caller. Everything is stopped and removed on exit.
-# Needs SPRITES (the sprite directory) and a function fail MESSAGE.
+# Needs SPRITES (the sprite directory) and a function fail MESSAGE. XVFB_OPCOES, when set, adds
+# options to the server's command line (-extension MIT-SHM: a server without shared memory).
 T=$(mktemp -d); XVFB=; APP=
 cleanup() {
   [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
@@ -13,7 +14,8 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # A free display; -displayfd writes the number it picked.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$T/dpy" 2>"$T/xvfb.log" &
+# shellcheck disable=SC2086 # XVFB_OPCOES is a list of words
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_OPCOES:-} 3>"$T/dpy" 2>"$T/xvfb.log" &
 XVFB=$!
 i=0; until [ -s "$T/dpy" ]; do
   i=$((i + 1)); [ $i -le 100 ] || fail "Xvfb did not start"; sleep 0.1

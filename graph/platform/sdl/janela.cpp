@@ -23,6 +23,7 @@
 
 #include "graph/platform/backend.h"
 #include "graph/platform/plataforma.h"
+#include "graph/platform/sdl/imagem_x.h"
 
 namespace {
 
@@ -34,18 +35,31 @@ constexpr int kErroJanela = -3;
 
 SDL_Window* pJanela = nullptr;
 // Two ways to show the screen. By default our own whole-factor nearest-neighbour blit into the
-// window's surface, of the runs of 16-row bands that changed since the last present: a frame
+// window's pixels, of the runs of 16-row bands that changed since the last present: a frame
 // then costs a few thousand pixels instead of a full-window copy, which matters where the display
 // has no GPU (a GL renderer on software rasterisation costs a third of a core at 18 frames a
-// second). SDL's renderer with a streaming texture serves instead when the user asks for it through
+// second). Those pixels are, on x11, a picture shared with the server (imagem_x.h), and
+// otherwise SDL's window surface, whose every update waits for the server's reply. SDL's
+// renderer with a streaming texture serves instead when the user asks for it through
 // SDL_RENDER_SCALE_QUALITY or SDL_RENDER_DRIVER, or when the window has no usable surface.
 SDL_Surface* pSuperficie = nullptr;
+#if IMX_DISPONIVEL
+bool bImagemX = false;  // the pixels are the shared picture
+Display* pTelaX = nullptr;
+Window uJanelaX = 0;
+int iLarguraX = 0, iAlturaX = 0;  // the shared picture's size
+#endif
+uint32_t uPreto = 0;
 SDL_Renderer* pRender = nullptr;
 SDL_Texture* pTextura = nullptr;
 uint32_t vtuCores[16];
-// The screen as last presented on the surface, column by column as the core keeps it (so a
-// frame is compared and uploaded without turning the whole screen around first).
-uint8_t vtuMostrada[kLargura][kAltura];
+// The screen as last presented on the surface, in 16-row bands of a column as the core marks
+// them, a band's columns side by side: the marks of a frame mostly fall in the same bands of
+// neighbouring columns (the ground line), which then share cache lines here, where a copy kept
+// column by column would give each marked band a line of its own to fetch.
+constexpr int kTileY = 16;  // rows of a band
+constexpr int kBandas = kAltura / kTileY;
+alignas(16) uint8_t vtuMostrada[kBandas][kLargura][kTileY];
 bool bSuperficieNova = true;  // the surface must be painted whole
 bool bFechada = false;
 bool bLinhaCancelada = false;  // Escape at a prompt: the line being typed is dropped
@@ -94,9 +108,51 @@ void CarregaTextura() {
     SDL_UnlockTexture(pTextura);
 }
 
-// The window's surface, taken again after every size change. False when it has none that this
+// Where a present writes: the window's pixels, iPasso bytes a row.
+struct Alvo {
+    uint8_t* pPixels;
+    int iPasso, iLargura, iAltura;
+};
+Alvo AlvoAtual() {
+#if IMX_DISPONIVEL
+    if (bImagemX) return Alvo{IMX_Pixels(), IMX_Passo(), iLarguraX, iAlturaX};
+#endif
+    return Alvo{static_cast<uint8_t*>(pSuperficie->pixels), pSuperficie->pitch, pSuperficie->w,
+                pSuperficie->h};
+}
+
+#if IMX_DISPONIVEL
+// The shared picture at the window's size, taken again when that changes. False when there
+// can be none, and the window's surface serves from then on.
+bool PegaImagemX() {
+    int iLargura = 0;
+    int iAltura = 0;
+    SDL_GetWindowSize(pJanela, &iLargura, &iAltura);
+    if (iLargura != iLarguraX || iAltura != iAlturaX) {
+        if (!IMX_Cria(pTelaX, uJanelaX, iLargura, iAltura)) {
+            bImagemX = false;
+            iLarguraX = iAlturaX = 0;
+            return false;
+        }
+        iLarguraX = iLargura;
+        iAlturaX = iAltura;
+    }
+    for (int i = 0; i < 16; ++i) {
+        vtuCores[i] = IMX_Cor(vtuPLT_Paleta[i][0], vtuPLT_Paleta[i][1], vtuPLT_Paleta[i][2]);
+    }
+    uPreto = IMX_Cor(0, 0, 0);
+    bImagemX = true;
+    bSuperficieNova = true;
+    return true;
+}
+#endif
+
+// The window's pixels, taken again after every size change. False when it has none that this
 // blit can write (not 32 bits a pixel).
 bool PegaSuperficie() {
+#if IMX_DISPONIVEL
+    if (bImagemX && PegaImagemX()) return true;
+#endif
     // A plain surface (XShm on x11), not SDL's GL texture in disguise; the environment variable
     // of the same name still wins over this hint.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -106,6 +162,7 @@ bool PegaSuperficie() {
         vtuCores[i] = SDL_MapRGB(pSuperficie->format, vtuPLT_Paleta[i][0], vtuPLT_Paleta[i][1],
                                  vtuPLT_Paleta[i][2]);
     }
+    uPreto = SDL_MapRGB(pSuperficie->format, 0, 0, 0);
     bSuperficieNova = true;
     return true;
 }
@@ -126,8 +183,6 @@ Encaixe EncaixeEm(int iLargura, int iAltura) {
     return t;
 }
 
-constexpr int kTileY = 16;  // rows of a band
-constexpr int kBandas = kAltura / kTileY;
 constexpr int kJunta = 16;  // changed runs of a band nearer than this are uploaded as one
 
 // Screen pixels x .. x + w - 1 of one row into the iEscala surface rows from pLinha on (iPasso
@@ -148,17 +203,17 @@ void ExpandeLinha(const uint8_t* pOrigem, int x, int w, int iEscala, uint8_t* pL
 // Screen rectangle (x, y, w, h), h at most one band, scaled into the surface and noted as shown
 // (a surface painted anew). The band is turned row by row first, a few hundred bytes that stay in
 // the cache, so that the surface is then written a row at a time.
-void Amplia(int x, int y, int w, int h, const Encaixe& t) {
+void Amplia(int x, int y, int w, int h, const Encaixe& t, const Alvo& tAlvo) {
     static uint8_t vtuBloco[kTileY][kLargura];
     const uint8_t* pColunas = PLT_TelaColunas();
     for (int xx = x; xx < x + w; ++xx) {
         const uint8_t* pColuna = pColunas + xx * kAltura + y;
         for (int yy = 0; yy < h; ++yy) vtuBloco[yy][xx] = pColuna[yy];
-        std::memcpy(&vtuMostrada[xx][y], pColuna, h);
+        std::memcpy(vtuMostrada[y / kTileY][xx], pColuna, h);
     }
-    auto* pBase = static_cast<uint8_t*>(pSuperficie->pixels);
+    uint8_t* pBase = tAlvo.pPixels;
     const int iEscala = t.iEscala;
-    const int iPasso = pSuperficie->pitch;
+    const int iPasso = tAlvo.iPasso;
     for (int yy = 0; yy < h; ++yy) {
         uint8_t* pLinha = pBase + (t.iDy + (y + yy) * iEscala) * iPasso + t.iDx * 4;
         const uint8_t* pOrigem = vtuBloco[yy];
@@ -194,25 +249,25 @@ constexpr int kPalavras = kLargura / 64;
 // janela_xvfb watches the window's picture as the frames go, at 1280 x 960 and cut smaller.
 template <int kEscala>
 void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
-                     const Encaixe& t, uint64_t (&vtlMudou)[kBandas][kPalavras],
+                     const Encaixe& t, const Alvo& tAlvo, uint64_t (&vtlMudou)[kBandas][kPalavras],
                      uint16_t (&vtuLinhas)[kBandas][kLargura]) {
     const int iE = kEscala != 0 ? kEscala : t.iEscala;
-    const int iPasso = pSuperficie->pitch;
-    uint8_t* pBase = static_cast<uint8_t*>(pSuperficie->pixels) + t.iDy * iPasso + t.iDx * 4;
+    const int iPasso = tAlvo.iPasso;
+    uint8_t* pBase = tAlvo.pPixels + t.iDy * iPasso + t.iDx * 4;
     std::memset(vtlMudou, 0, sizeof vtlMudou);
     for (int x = 0; x < t.iVisX; ++x) {
         uint32_t uMarcas = vtuMarcas[x];
         if (uMarcas == 0) continue;
         const uint8_t* pColuna = pColunas + x * kAltura;
-        uint8_t* pMostrada = vtuMostrada[x];
         const uint64_t lBit = uint64_t{1} << (x % 64);
         for (; uMarcas != 0; uMarcas &= uMarcas - 1) {
             const int b = std::countr_zero(uMarcas);
             const int y0 = b * kTileY;
             if (y0 >= t.iVisY) break;  // this band and those after it are past the edge
+            uint8_t* pMostrada = vtuMostrada[b][x];  // rows y0 .. y0 + 15
             const __m128i vIgual =
                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pColuna + y0)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pMostrada + y0)));
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(pMostrada)));
             uint32_t uDifere = ~static_cast<uint32_t>(_mm_movemask_epi8(vIgual)) & 0xFFFF;
             if (t.iVisY - y0 < kTileY) uDifere &= (1u << (t.iVisY - y0)) - 1;
             if (uDifere == 0) continue;
@@ -220,7 +275,7 @@ void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargu
             vtuLinhas[b][x] = static_cast<uint16_t>(uDifere);
             for (; uDifere != 0; uDifere &= uDifere - 1) {
                 const int y = y0 + std::countr_zero(uDifere);
-                pMostrada[y] = pColuna[y];
+                pMostrada[y - y0] = pColuna[y];
                 const uint32_t uCor = vtuCores[pColuna[y] & 15];
                 uint8_t* pLinha = pBase + y * iE * iPasso;
                 for (int k = 0; k < iE; ++k) {
@@ -242,12 +297,35 @@ int ProximaMudada(const uint64_t (&vtl)[kPalavras], int x, int iFim) {
     return iFim;
 }
 
+void Bombeia();
+
+#if IMX_DISPONIVEL
+// Until the server has read the shared picture shown last, which it said along with the events
+// that the run's last look for a key already read, as a rule. The events read meanwhile are
+// handled as that look would have handled them.
+void EsperaImagemLida() {
+    while (IMX_EmUso()) {
+        Bombeia();
+        if (!IMX_EmUso()) return;
+        pollfd tEspera{iConexao, POLLIN, 0};
+        if (poll(&tEspera, 1, -1) < 0 && errno != EINTR) return;
+    }
+}
+#endif
+
 void ApresentaSuperficie() {
-    const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
-    if (SDL_MUSTLOCK(pSuperficie) && SDL_LockSurface(pSuperficie) != 0) {
+#if IMX_DISPONIVEL
+    if (bImagemX) EsperaImagemLida();
+    const bool bTrava = !bImagemX && SDL_MUSTLOCK(pSuperficie);
+#else
+    const bool bTrava = SDL_MUSTLOCK(pSuperficie);
+#endif
+    if (bTrava && SDL_LockSurface(pSuperficie) != 0) {
         bSuperficieNova = true;  // what changed meanwhile is known no more: paint it whole
         return;
     }
+    const Alvo tAlvo = AlvoAtual();
+    const Encaixe t = EncaixeEm(tAlvo.iLargura, tAlvo.iAltura);
     // Taken also when the surface is painted whole, so that the next frame compares only what
     // changes after this one.
     static uint32_t vtuMarcas[kLargura];
@@ -258,11 +336,14 @@ void ApresentaSuperficie() {
     const uint8_t* pColunas = PLT_TelaColunas();
     if (bSuperficieNova) {
         // Also what a surface smaller than the screen shows: the part that fits, every time.
-        SDL_FillRect(pSuperficie, nullptr, SDL_MapRGB(pSuperficie->format, 0, 0, 0));
-        for (int ty = 0; ty < t.iVisY; ty += kTileY) {
-            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t);
+        for (int y = 0; y < tAlvo.iAltura; ++y) {
+            auto* pLinha = reinterpret_cast<uint32_t*>(tAlvo.pPixels + y * tAlvo.iPasso);
+            std::fill_n(pLinha, tAlvo.iLargura, uPreto);
         }
-        vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, pSuperficie->w, pSuperficie->h};
+        for (int ty = 0; ty < t.iVisY; ty += kTileY) {
+            Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t, tAlvo);
+        }
+        vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, tAlvo.iLargura, tAlvo.iAltura};
     } else {
         // The changed pixels are written first; then runs of changed columns, one band at a
         // time, are uploaded, runs less than kJunta columns apart as one, to keep the rectangles
@@ -272,16 +353,16 @@ void ApresentaSuperficie() {
         static uint16_t vtuLinhas[kBandas][kLargura];
         switch (t.iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
             case 1:
-                EscreveMudancas<1>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                EscreveMudancas<1>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
                 break;
             case 2:
-                EscreveMudancas<2>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                EscreveMudancas<2>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
                 break;
             case 3:
-                EscreveMudancas<3>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                EscreveMudancas<3>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
                 break;
             default:
-                EscreveMudancas<0>(pColunas, vtuMarcas, t, vtlMudou, vtuLinhas);
+                EscreveMudancas<0>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
                 break;
         }
         for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
@@ -308,8 +389,14 @@ void ApresentaSuperficie() {
             }
         }
     }
-    if (SDL_MUSTLOCK(pSuperficie)) SDL_UnlockSurface(pSuperficie);
+    if (bTrava) SDL_UnlockSurface(pSuperficie);
     bSuperficieNova = false;
+#if IMX_DISPONIVEL
+    if (bImagemX) {
+        IMX_Mostra(vtRetangulos, iRetangulos);
+        return;
+    }
+#endif
     if (iRetangulos > 0 && SDL_UpdateWindowSurfaceRects(pJanela, vtRetangulos, iRetangulos) != 0) {
         bSuperficieNova = true;  // the surface went away (resized): paint it whole next time
     }
@@ -317,7 +404,12 @@ void ApresentaSuperficie() {
 
 // Shows the screen if it changed since the last time (or the window needs repainting).
 void Apresenta() {
-    if (pSuperficie != nullptr || (pRender == nullptr && pJanela != nullptr)) {
+#if IMX_DISPONIVEL
+    const bool bPixels = bImagemX || pSuperficie != nullptr;
+#else
+    const bool bPixels = pSuperficie != nullptr;
+#endif
+    if (bPixels || (pRender == nullptr && pJanela != nullptr)) {
         if (bRepintar && !PegaSuperficie()) return;
         const bool bMudou = PLT_PegaMudanca() != 0;
         if (!bMudou && !bSuperficieNova) return;
@@ -481,16 +573,28 @@ void Trata(const SDL_Event& tEvento) {
         case SDL_TEXTINPUT:
             TrataTexto(tEvento.text.text);
             break;
+#if IMX_DISPONIVEL
+        case SDL_SYSWMEVENT:  // passed on only while the shared picture is in use
+            if (tEvento.syswm.msg->subsystem == SDL_SYSWM_X11) {
+                IMX_Evento(tEvento.syswm.msg->msg.x11.event);
+            }
+            break;
+#endif
         default:
             break;
     }
 }
 
-// Handles every event SDL has; gives how many there were.
+// Handles every event SDL has; gives how many there were. One pump, then SDL's queue drained
+// without pumping again for each event (SDL_PollEvent's way), which read the connection twice
+// more for every event, the server's word that it has read the picture among them.
 int BombeiaContando() {
     int n = 0;
     SDL_Event tEvento;
-    for (; SDL_PollEvent(&tEvento); ++n) Trata(tEvento);
+    SDL_PumpEvents();
+    for (; SDL_PeepEvents(&tEvento, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; ++n) {
+        Trata(tEvento);
+    }
     // An Escape belongs to the prompt it was pressed at, even if Enter ended that line first.
     if (!PLT_EmEntradaLinha()) bLinhaCancelada = false;
     return n;
@@ -540,11 +644,18 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     iConexao = -1;
     SDL_SysWMinfo tSistema;
     SDL_VERSION(&tSistema.version);
+    bool bPixels = false;
     if (pJanela != nullptr && SDL_GetWindowWMInfo(pJanela, &tSistema) &&
         tSistema.subsystem == SDL_SYSWM_X11) {
         iConexao = ConnectionNumber(tSistema.info.x11.display);
+#if IMX_DISPONIVEL
+        pTelaX = tSistema.info.x11.display;
+        uJanelaX = tSistema.info.x11.window;
+        iLarguraX = iAlturaX = 0;
+        bPixels = !bPedeRender && PegaImagemX();
+#endif
     }
-    if (pJanela != nullptr && !bPedeRender && PegaSuperficie()) {
+    if (pJanela != nullptr && !bPedeRender && (bPixels || PegaSuperficie())) {
         SDL_StartTextInput();
         tInicio = std::chrono::steady_clock::now();
         lT0 = static_cast<int32_t>(std::time(nullptr));
@@ -584,6 +695,11 @@ int Abre(char* pvtcErro, size_t iTamErro) {
 
 void Fecha() {
     SDL_StopTextInput();
+#if IMX_DISPONIVEL
+    IMX_Destroi();
+    bImagemX = false;
+    iLarguraX = iAlturaX = 0;
+#endif
     pSuperficie = nullptr;  // owned by the window
     if (pTextura != nullptr) SDL_DestroyTexture(pTextura);
     if (pRender != nullptr) SDL_DestroyRenderer(pRender);
@@ -599,14 +715,14 @@ int32_t T0() {
     return lT0;
 }
 
-// Sleeps iMs, or until the display sends something, which is then handled. On x11 this is a poll
-// of the connection itself: SDL's own timed wait reads the connection a dozen times before it
-// sleeps and again after. Events that Xlib already read along with the present's reply are not
-// seen by that poll; they wait for the pump of the run's kbhit after this wait, in the same frame
-// that SDL's wait would have given them to (a timed wait that returns early within a tick only
-// makes the run read the clock and wait again), so no key is seen later or in another order.
-// janela_xvfb types its keys into the running frames and checks what each one did.
-void EsperaTiqueOuEvento(int iMs) {
+// Sleeps iMs for the next tick. On x11 a plain sleep: what the display sends meanwhile is read by
+// the pump of the run's look for a key after it, in the same frame as a wait that woke for it would
+// have handed it over (such a wait returning early within a tick only makes the run read the clock
+// and wait again), so no key is seen later or in another order; and the server's word that it has
+// read the picture, which comes just after the present, wakes nobody. SDL's own timed wait would
+// also read the connection a dozen times before it sleeps and again after. janela_xvfb types its
+// keys into the running frames and checks what each one did.
+void EsperaTique(int iMs) {
     if (iConexao < 0) {
         SDL_Event tEvento;
         if (SDL_WaitEventTimeout(&tEvento, iMs)) {
@@ -615,8 +731,7 @@ void EsperaTiqueOuEvento(int iMs) {
         }
         return;
     }
-    pollfd tEspera{iConexao, POLLIN, 0};
-    if (poll(&tEspera, 1, iMs) != 0) Bombeia();  // data, or an error SDL's pump will report
+    poll(nullptr, 0, iMs);
 }
 
 // The run reads the clock in a loop until it changes: a second reading within the same tick
@@ -630,7 +745,7 @@ int64_t LeTique() {
     if (bLeu && n <= lTiqueAnterior && !bLivre) {
         const int64_t lFalta = InicioDoTique(lTiqueAnterior + 1) - lNs;
         const int iMs = static_cast<int>(std::max<int64_t>(1, (lFalta + 999999) / 1000000));
-        EsperaTiqueOuEvento(iMs);
+        EsperaTique(iMs);
         lNs = NsDesdeInicio();
         n = TiqueEm(lNs);
     }

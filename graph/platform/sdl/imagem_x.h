@@ -1,0 +1,46 @@
+// The window's picture on x11 kept in memory shared with the X server (MIT-SHM) and shown a
+// rectangle at a time, without the round trip to the server that SDL's window surface makes at
+// every update: the server says when it has read the picture with an event, which arrives while
+// the next frame is being computed and is read with the other events. Used by the window backend
+// on x11 when the server offers shared memory and a 32-bit true- or direct-colour window;
+// otherwise that backend shows the screen through SDL's surface.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdint>
+
+// Built where SDL has x11 and the build found Xlib with its MIT-SHM extension.
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(SUSP_IMAGEM_X)
+#define IMX_DISPONIVEL 1
+#else
+#define IMX_DISPONIVEL 0
+#endif
+
+#if IMX_DISPONIVEL
+
+// Takes a picture of iLargura x iAltura pixels for uJanela, giving up any earlier one; false
+// (with none) when the server has no usable shared memory or the window's visual cannot be
+// written 32 bits a pixel. The first call also lets SDL pass X events on, so that Trata can
+// give the completion events to IMX_Evento. Called when the window opens and after it changes
+// size.
+bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura);
+// Gives the picture up (not the window). Called before the window is destroyed.
+void IMX_Destroi();
+
+// The picture's pixels, iPasso bytes a row, and a colour in the window's pixel format.
+uint8_t* IMX_Pixels();
+int IMX_Passo();
+uint32_t IMX_Cor(uint8_t uR, uint8_t uG, uint8_t uB);
+
+// True while the server may still be reading the picture: it must not be written then.
+bool IMX_EmUso();
+// Takes an X event passed on by SDL; true when it was the server's word that it has read the
+// picture.
+bool IMX_Evento(const XEvent& tEvento);
+// Asks the server to copy the rectangles from the picture to the window, the last one followed
+// by the word that it has read them, and sends the requests.
+void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos);
+
+#endif
