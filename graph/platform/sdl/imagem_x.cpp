@@ -136,6 +136,11 @@ uint32_t IMX_Cor(uint8_t uR, uint8_t uG, uint8_t uB) {
     return Canal(uR, vtlMascara[0]) | Canal(uG, vtlMascara[1]) | Canal(uB, vtlMascara[2]);
 }
 
+void IMX_Recolhe() {
+    XEvent tEvento;
+    if (bEmUso && XCheckTypedEvent(pTelaX, iTipoFim, &tEvento)) bEmUso = false;
+}
+
 bool IMX_EmUso() {
     return bEmUso;
 }

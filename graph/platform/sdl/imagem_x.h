@@ -36,6 +36,9 @@ uint32_t IMX_Cor(uint8_t uR, uint8_t uG, uint8_t uB);
 
 // True while the server may still be reading the picture: it must not be written then.
 bool IMX_EmUso();
+// Takes the server's word that it has read the picture off the connection, if it came, leaving
+// every other event in Xlib's queue for SDL. Called by the run's look for a key.
+void IMX_Recolhe();
 // Takes an X event passed on by SDL; true when it was the server's word that it has read the
 // picture.
 bool IMX_Evento(const XEvent& tEvento);

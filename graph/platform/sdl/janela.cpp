@@ -585,13 +585,10 @@ void Trata(const SDL_Event& tEvento) {
     }
 }
 
-// Handles every event SDL has; gives how many there were. One pump, then SDL's queue drained
-// without pumping again for each event (SDL_PollEvent's way), which read the connection twice
-// more for every event, the server's word that it has read the picture among them.
-int BombeiaContando() {
+// Handles the events in SDL's queue, without pumping; gives how many there were.
+int Esvazia() {
     int n = 0;
     SDL_Event tEvento;
-    SDL_PumpEvents();
     for (; SDL_PeepEvents(&tEvento, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; ++n) {
         Trata(tEvento);
     }
@@ -600,7 +597,44 @@ int BombeiaContando() {
     return n;
 }
 
+// Handles every event SDL has or can read; gives how many there were.
+int BombeiaContando() {
+    SDL_PumpEvents();
+    return Esvazia();
+}
+
 void Bombeia() {
+    BombeiaContando();
+}
+
+#if IMX_DISPONIVEL
+// SDL's pump reads the connection four times, finding nothing as a rule, and does SDL's own
+// chores: about 10 of the 300 us that a scrolling frame costs the program. The run's look for a
+// key, once a frame, pumps only when the connection has brought something (the server's word
+// that it has read the picture taken off it first) and otherwise every kBombeiaAoMenos looks,
+// for the chores that come from elsewhere: a Ctrl+C in the terminal becoming a quit, the screen
+// saver kept off, an input method's text. The waits for a key or an event always pump.
+constexpr int kBombeiaAoMenos = 9;  // half a second of frames
+int iSemBombear = 0;
+
+bool NadaChegou() {
+    if (pTelaX == nullptr) return false;
+    if (bImagemX) IMX_Recolhe();
+    pollfd tEspera{iConexao, POLLIN, 0};
+    if (XEventsQueued(pTelaX, QueuedAlready) != 0 || poll(&tEspera, 1, 0) != 0) return false;
+    return ++iSemBombear < kBombeiaAoMenos;
+}
+#endif
+
+// The run's look for a key (kbhit, getch).
+void BombeiaQuadro() {
+#if IMX_DISPONIVEL
+    if (NadaChegou()) {
+        Esvazia();  // what SDL queued itself meanwhile
+        return;
+    }
+    iSemBombear = 0;
+#endif
     BombeiaContando();
 }
 
@@ -642,6 +676,9 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     const bool bPedeRender = SDL_getenv("SDL_RENDER_SCALE_QUALITY") != nullptr ||
                              SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
     iConexao = -1;
+#if IMX_DISPONIVEL
+    pTelaX = nullptr;
+#endif
     SDL_SysWMinfo tSistema;
     SDL_VERSION(&tSistema.version);
     bool bPixels = false;
@@ -699,6 +736,7 @@ void Fecha() {
     IMX_Destroi();
     bImagemX = false;
     iLarguraX = iAlturaX = 0;
+    pTelaX = nullptr;
 #endif
     pSuperficie = nullptr;  // owned by the window
     if (pTextura != nullptr) SDL_DestroyTexture(pTextura);
@@ -807,7 +845,8 @@ int Fim() {
     return bFechada ? 1 : 0;
 }
 
-const PLT_BACKEND tJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, Fim, EsperaPausa};
+const PLT_BACKEND tJanela = {Abre,          Fecha,       T0,  LeTique,
+                             BombeiaQuadro, EsperaTecla, Fim, EsperaPausa};
 
 }  // namespace
 
