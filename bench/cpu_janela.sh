@@ -1,9 +1,11 @@
 #!/bin/sh
 # CPU of the program's window under Xvfb while the ground scrolls and while paused, the time from
 # start to the first frame shown, and the peak memory.
-# Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30]. Needs Xvfb, xdotool and import.
+# Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30 [PISO]]. Needs Xvfb, xdotool and import.
+# PISO, build/bench/piso_janela, is then run on the same server for the floor: a bare X client
+# at the same tick.
 set -eu
-SUSP=$1; SPRITES=$2; SEG=${3:-30}
+SUSP=$1; SPRITES=$2; SEG=${3:-30}; PISO=${4:-}
 # The program runs in a scratch folder: a path relative to here must still name it.
 case $SUSP in /*) ;; *) SUSP=$(pwd)/$SUSP ;; esac
 case $SPRITES in /*) ;; *) SPRITES=$(pwd)/$SPRITES ;; esac
@@ -29,15 +31,21 @@ do
   sleep 0.02
 done
 t1=$(ms)
-echo "start to first frame shown: $((t1 - t0)) ms"
+echo "start to first frame seen: $((t1 - t0)) ms (polled every 0.1 s with screenshots: an upper bound)"
 
+# Two readings of the program's CPU time: its user and system ticks, as ps and top count them
+# (hundredths of a second), and the scheduler's nanoseconds on the CPU summed over its threads,
+# precise enough to give the time a frame costs (18.2 frames a second).
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$APP/stat"; }
+ns() { cat /proc/"$APP"/task/*/schedstat | awk '{ s += $1 } END { printf "%.0f", s }'; }
 medir() {
   sleep 2
-  a=$(ticks); s0=$(ms); sleep "$SEG"; b=$(ticks); s1=$(ms)
-  awk -v d="$((b - a))" -v hz="$hz" -v ms="$((s1 - s0))" -v nome="$1" \
-    'BEGIN { printf "%s: %.2f%% of one core over %.1f s\n", nome, 100 * d / hz / (ms / 1000), ms / 1000 }'
+  a=$(ticks); na=$(ns); s0=$(ms); sleep "$SEG"; b=$(ticks); nb=$(ns); s1=$(ms)
+  awk -v d="$((b - a))" -v n="$((nb - na))" -v hz="$hz" -v ms="$((s1 - s0))" -v nome="$1" \
+    'BEGIN { s = ms / 1000
+             printf "%s: %.2f%% of one core over %.1f s (scheduler: %.3f%%, %.0f us a frame)\n",
+                    nome, 100 * d / hz / s, s, 100 * n / 1e9 / s, n / 1e3 / (s * 1193182 / 65536) }'
 }
 xdotool type 'p'
 medir "scrolling"
@@ -46,3 +54,4 @@ medir "paused"
 echo "peak memory: $(awk '/VmHWM/ {print $2, $3}' "/proc/$APP/status")"
 xdotool type 'q'
 wait "$APP"; APP=
+[ -z "$PISO" ] || "$PISO" $((SEG * 18))
