@@ -35,14 +35,13 @@ int main(int argc, char** argv) {
     const int iTelaX = DefaultScreen(pTela);
     constexpr int kLargura = 1280;
     constexpr int kAltura = 960;
-    const Window uJanela = XCreateSimpleWindow(pTela, RootWindow(pTela, iTelaX), 0, 0, kLargura,
-                                               kAltura, 0, 0, 0);
+    const Window uJanela =
+        XCreateSimpleWindow(pTela, RootWindow(pTela, iTelaX), 0, 0, kLargura, kAltura, 0, 0, 0);
     XMapWindow(pTela, uJanela);
     XShmSegmentInfo tSegmento{};
-    XImage* pImagem =
-        XShmCreateImage(pTela, DefaultVisual(pTela, iTelaX),
-                        static_cast<unsigned>(DefaultDepth(pTela, iTelaX)), ZPixmap, nullptr,
-                        &tSegmento, kLargura, kAltura);
+    XImage* pImagem = XShmCreateImage(pTela, DefaultVisual(pTela, iTelaX),
+                                      static_cast<unsigned>(DefaultDepth(pTela, iTelaX)), ZPixmap,
+                                      nullptr, &tSegmento, kLargura, kAltura);
     tSegmento.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(pImagem->bytes_per_line) * kAltura,
                              IPC_CREAT | 0600);
     tSegmento.shmaddr = pImagem->data = static_cast<char*>(shmat(tSegmento.shmid, nullptr, 0));
@@ -67,8 +66,9 @@ int main(int argc, char** argv) {
         XFlush(pTela);
     }
     const double dPorTique = (CpuUs() - dInicio) / iTiques;
-    std::printf("bare X client: %.0f us of CPU a tick (%.3f%% of one core at 18.2 ticks a second)\n",
-                dPorTique, dPorTique * 1193182.0 / 65536.0 / 1e4);
+    std::printf(
+        "bare X client: %.0f us of CPU a tick (%.3f%% of one core at 18.2 ticks a second)\n",
+        dPorTique, dPorTique * 1193182.0 / 65536.0 / 1e4);
     XShmDetach(pTela, &tSegmento);
     shmdt(tSegmento.shmaddr);
     XCloseDisplay(pTela);
