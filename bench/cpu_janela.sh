@@ -1,6 +1,6 @@
 #!/bin/sh
 # CPU of the program's window under Xvfb while the ground scrolls and while paused, the time from
-# start to the first frame shown, and the peak memory.
+# start to the first frame seen (polled: an upper bound), and the peak memory.
 # Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30 [PISO]]. Needs Xvfb, xdotool and import.
 # PISO, build/bench/piso_janela, is then run on the same server for the floor: a bare X client
 # at the same tick.

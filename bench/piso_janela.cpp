@@ -42,9 +42,17 @@ int main(int argc, char** argv) {
     XImage* pImagem = XShmCreateImage(pTela, DefaultVisual(pTela, iTelaX),
                                       static_cast<unsigned>(DefaultDepth(pTela, iTelaX)), ZPixmap,
                                       nullptr, &tSegmento, kLargura, kAltura);
-    tSegmento.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(pImagem->bytes_per_line) * kAltura,
-                             IPC_CREAT | 0600);
-    tSegmento.shmaddr = pImagem->data = static_cast<char*>(shmat(tSegmento.shmid, nullptr, 0));
+    tSegmento.shmid =
+        pImagem == nullptr
+            ? -1
+            : shmget(IPC_PRIVATE, static_cast<size_t>(pImagem->bytes_per_line) * kAltura,
+                     IPC_CREAT | 0600);
+    void* pMemoria = tSegmento.shmid < 0 ? nullptr : shmat(tSegmento.shmid, nullptr, 0);
+    if (pImagem == nullptr || pMemoria == nullptr || pMemoria == reinterpret_cast<void*>(-1)) {
+        std::fprintf(stderr, "piso_janela: no shared picture (shmget or shmat failed)\n");
+        return 1;
+    }
+    tSegmento.shmaddr = pImagem->data = static_cast<char*>(pMemoria);
     tSegmento.readOnly = False;
     XShmAttach(pTela, &tSegmento);
     XSync(pTela, False);

@@ -22,7 +22,7 @@
 
 // Takes a picture of iLargura x iAltura pixels for uJanela, giving up any earlier one; false
 // (with none) when the server has no usable shared memory or the window's visual cannot be
-// written 32 bits a pixel. The first call also lets SDL pass X events on, so that Trata can
+// written 32 bits a pixel. It also has SDL pass X events on, so that Trata can
 // give the completion events to IMX_Evento. Called when the window opens and after it changes
 // size.
 bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura);
