@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "graph/platform/backend.h"
@@ -34,12 +35,13 @@ constexpr int kErroVideo = -2;
 constexpr int kErroJanela = -3;
 
 SDL_Window* pJanela = nullptr;
-// Two ways to show the screen. By default our own whole-factor nearest-neighbour blit into the
-// window's pixels, of the runs of 16-row bands that changed since the last present: a frame
-// then costs a few thousand pixels instead of a full-window copy, which matters where the display
-// has no GPU (a GL renderer on software rasterisation costs a third of a core at 18 frames a
-// second). Those pixels are, on x11, a picture shared with the server (imagem_x.h), and
-// otherwise SDL's window surface, whose every update waits for the server's reply. SDL's
+// Two ways to show the screen. By default our own copy of the pixels that changed since the last
+// present, uploaded as runs of 16-row bands: a frame then costs a few thousand pixels instead of
+// a full-window copy, which matters where the display has no GPU (a GL renderer on software
+// rasterisation costs a third of a core at 18 frames a second). On x11 they go to a picture of
+// the screen's size shared with the server, which scales it into the window (imagem_x.h);
+// otherwise to SDL's window surface, each as a whole-factor nearest-neighbour square, and every
+// update then waits for the server's reply. SDL's
 // renderer with a streaming texture serves instead when the user asks for it through
 // SDL_RENDER_SCALE_QUALITY or SDL_RENDER_DRIVER, or when the window has no usable surface.
 SDL_Surface* pSuperficie = nullptr;
@@ -47,7 +49,7 @@ SDL_Surface* pSuperficie = nullptr;
 bool bImagemX = false;  // the pixels are the shared picture
 Display* pTelaX = nullptr;
 Window uJanelaX = 0;
-int iLarguraX = 0, iAlturaX = 0;  // the shared picture's size
+int iLarguraX = 0, iAlturaX = 0;  // the window's size, where the server scales the picture
 #endif
 uint32_t uPreto = 0;
 SDL_Renderer* pRender = nullptr;
@@ -115,28 +117,19 @@ struct Alvo {
 };
 Alvo AlvoAtual() {
 #if IMX_DISPONIVEL
-    if (bImagemX) return Alvo{IMX_Pixels(), IMX_Passo(), iLarguraX, iAlturaX};
+    if (bImagemX) return Alvo{IMX_Pixels(), IMX_Passo(), kLargura, kAltura};
 #endif
     return Alvo{static_cast<uint8_t*>(pSuperficie->pixels), pSuperficie->pitch, pSuperficie->w,
                 pSuperficie->h};
 }
 
 #if IMX_DISPONIVEL
-// The shared picture at the window's size, taken again when that changes. False when there
-// can be none, and the window's surface serves from then on.
+// The shared picture, of the screen's size, taken when the window opens; the window's size, which
+// the server scales it to, noted again after every change. False when there can be none, and the
+// window's surface serves from then on.
 bool PegaImagemX() {
-    int iLargura = 0;
-    int iAltura = 0;
-    SDL_GetWindowSize(pJanela, &iLargura, &iAltura);
-    if (iLargura != iLarguraX || iAltura != iAlturaX) {
-        if (!IMX_Cria(pTelaX, uJanelaX, iLargura, iAltura)) {
-            bImagemX = false;
-            iLarguraX = iAlturaX = 0;
-            return false;
-        }
-        iLarguraX = iLargura;
-        iAlturaX = iAltura;
-    }
+    if (!bImagemX && !IMX_Cria(pTelaX, uJanelaX, kLargura, kAltura)) return false;
+    SDL_GetWindowSize(pJanela, &iLarguraX, &iAlturaX);
     for (int i = 0; i < 16; ++i) {
         vtuCores[i] = IMX_Cor(vtuPLT_Paleta[i][0], vtuPLT_Paleta[i][1], vtuPLT_Paleta[i][2]);
     }
@@ -167,15 +160,15 @@ bool PegaSuperficie() {
     return true;
 }
 
-// Where the screen goes on a surface of iLargura x iAltura: the largest whole scale that fits
-// (1 when even that does not), centred; a surface smaller than the screen shows its top left
+// Where the screen goes on a surface of iLargura x iAltura: the largest whole scale that fits, up
+// to iEscalaMax (1 when even that does not), centred; a surface smaller than the screen shows its top left
 // part, cut at the surface's edges. iVisX x iVisY is the part of the screen shown.
 struct Encaixe {
     int iEscala, iDx, iDy, iVisX, iVisY;
 };
-Encaixe EncaixeEm(int iLargura, int iAltura) {
+Encaixe EncaixeEm(int iLargura, int iAltura, int iEscalaMax = std::numeric_limits<int>::max()) {
     Encaixe t;
-    t.iEscala = std::max(1, std::min(iLargura / kLargura, iAltura / kAltura));
+    t.iEscala = std::max(1, std::min({iLargura / kLargura, iAltura / kAltura, iEscalaMax}));
     t.iDx = std::max(0, (iLargura - kLargura * t.iEscala) / 2);
     t.iDy = std::max(0, (iAltura - kAltura * t.iEscala) / 2);
     t.iVisX = std::min(kLargura, std::max(0, iLargura - t.iDx) / t.iEscala);
@@ -390,10 +383,15 @@ void ApresentaSuperficie() {
         }
     }
     if (bTrava) SDL_UnlockSurface(pSuperficie);
+    const bool bInteira = bSuperficieNova;
     bSuperficieNova = false;
 #if IMX_DISPONIVEL
     if (bImagemX) {
-        IMX_Mostra(vtRetangulos, iRetangulos);
+        // The picture is the screen at scale 1; the server scales it into the window.
+        const Encaixe tJanela = EncaixeEm(iLarguraX, iAlturaX, kIMX_EscalaMax);
+        IMX_Mostra(vtRetangulos, iRetangulos,
+                   IMX_LUGAR{iLarguraX, iAlturaX, tJanela.iEscala, tJanela.iDx, tJanela.iDy},
+                   bInteira);
         return;
     }
 #endif
