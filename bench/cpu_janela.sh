@@ -1,6 +1,7 @@
 #!/bin/sh
-# CPU of the program's window under Xvfb while the ground scrolls and while paused, the time from
-# start to the first frame seen (polled: an upper bound), and the peak memory.
+# CPU of the program's window under Xvfb while the ground scrolls and while paused (and the X
+# server's), the time from start to the first frame seen (polled: an upper bound), and the peak
+# memory.
 # Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30 [PISO]]. Needs Xvfb, xdotool and import.
 # PISO, build/bench/piso_janela, is then run on the same server for the floor: a bare X client
 # at the same tick.
@@ -38,14 +39,19 @@ echo "start to first frame seen: $((t1 - t0)) ms (polled every 0.1 s with screen
 # precise enough to give the time a frame costs (18.2 frames a second).
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$APP/stat"; }
-ns() { cat /proc/"$APP"/task/*/schedstat | awk '{ s += $1 } END { printf "%.0f", s }'; }
+ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%.0f", s }'; }
+# The X server's share is shown apart: it scales the picture into the window.
 medir() {
   sleep 2
-  a=$(ticks); na=$(ns); s0=$(ms); sleep "$SEG"; b=$(ticks); nb=$(ns); s1=$(ms)
-  awk -v d="$((b - a))" -v n="$((nb - na))" -v hz="$hz" -v ms="$((s1 - s0))" -v nome="$1" \
+  a=$(ticks); na=$(ns "$APP"); xa=$(ns "$XVFB"); s0=$(ms)
+  sleep "$SEG"
+  b=$(ticks); nb=$(ns "$APP"); xb=$(ns "$XVFB"); s1=$(ms)
+  awk -v d="$((b - a))" -v n="$((nb - na))" -v x="$((xb - xa))" -v hz="$hz" -v ms="$((s1 - s0))" \
+    -v nome="$1" \
     'BEGIN { s = ms / 1000
-             printf "%s: %.2f%% of one core over %.1f s (scheduler: %.3f%%, %.0f us a frame)\n",
-                    nome, 100 * d / hz / s, s, 100 * n / 1e9 / s, n / 1e3 / (s * 1193182 / 65536) }'
+             printf "%s: %.2f%% of one core over %.1f s (scheduler: %.3f%%, %.0f us a frame;",
+                    nome, 100 * d / hz / s, s, 100 * n / 1e9 / s, n / 1e3 / (s * 1193182 / 65536)
+             printf " the X server %.3f%%)\n", 100 * x / 1e9 / s }'
 }
 xdotool type 'p'
 medir "scrolling"

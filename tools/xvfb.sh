@@ -3,7 +3,9 @@
 # 1280 x 1024, where the 640 x 480 screen shows at twice its size); APP is the program's pid, to
 # be set by the caller. Everything is stopped and removed on exit.
 # Needs SPRITES (the sprite directory) and a function fail MESSAGE. XVFB_OPCOES, when set, adds
-# options to the server's command line (-extension MIT-SHM: a server without shared memory).
+# options to the server's command line (-extension MIT-SHM: a server without shared memory);
+# XVFB_TELA, when set, is the screen's size and depth instead (1920x1440x24: the screen at three
+# times its size).
 T=$(mktemp -d); XVFB=; APP=
 cleanup() {
   [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
@@ -15,7 +17,7 @@ trap 'exit 1' INT TERM
 
 # A free display; -displayfd writes the number it picked.
 # shellcheck disable=SC2086 # XVFB_OPCOES is a list of words
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_OPCOES:-} 3>"$T/dpy" 2>"$T/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${XVFB_TELA:-1280x1024x24}" -nolisten tcp ${XVFB_OPCOES:-} 3>"$T/dpy" 2>"$T/xvfb.log" &
 XVFB=$!
 i=0; until [ -s "$T/dpy" ]; do
   i=$((i + 1)); [ $i -le 100 ] || fail "Xvfb did not start"; sleep 0.1
