@@ -8,21 +8,27 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <bit>
 
 namespace {
 
 Display* pTelaX = nullptr;
 Window uJanelaX = 0;
-GC pContexto = nullptr;
-XImage* pImagem = nullptr;
+XImage* pImagem = nullptr;  // the picture's layout (its pixels are the segment's)
 XShmSegmentInfo tSegmento;
-Pixmap uCopia = 0;          // the server's copy of the picture
-Picture uFonte = 0;         // that copy as RENDER's source, scaled
-Picture uDestino = 0;       // the window as RENDER's destination
-int iEscalaFonte = 1;       // the scale the source's transform has now
-int iTipoFim = -1;  // the type of the server's completion event
-bool bEmUso = false;
+Pixmap uImagem = 0;    // the picture as the server's pixmap
+Picture uFonte = 0;    // that pixmap as RENDER's source, scaled
+Picture uDestino = 0;  // the window as RENDER's destination
+int iEscalaFonte = 1;  // the scale the source's transform has now
+// The update's number, which the server writes as the one pixel of a second pixmap in the
+// segment, after the picture's, once it has handled the update's rectangles. Numbers have the
+// 24 bits that every depth here keeps (1 to 2^24 - 1, then 1 again).
+Pixmap uMarca = 0;
+GC pContextoMarca = nullptr;
+uint32_t* puMarca = nullptr;
+uint32_t uNumero = 0;  // of the last update sent; 0 before the first
+constexpr uint32_t kMascaraNumero = 0xFFFFFF;
 unsigned long vtlMascara[3];  // red, green, blue
 
 bool bErroX = false;
@@ -31,11 +37,11 @@ int AnotaErro(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Attaches the segment on the server's side and makes the server's copy of the picture, which
-// fail (an X error, not a result) where the server cannot reach this process's memory (another
+// Attaches the segment on the server's side and makes the server's pixmaps over it, which fail
+// (an X error, not a result) where the server cannot reach this process's memory (another
 // machine, another namespace) or refuses the picture's format: the error is caught here instead
-// of ending the program through Xlib's default handler, and what was made on the server's side is
-// given up again (what was refused then fails once more, caught the same way).
+// of ending the program through Xlib's default handler, and what was made on the server's side
+// is given up again (what was refused then fails once more, caught the same way).
 bool Anexa(Visual* pVisual, unsigned uProfundidade, int iLargura, int iAltura) {
     XSync(pTelaX, False);
     bErroX = false;
@@ -43,23 +49,30 @@ bool Anexa(Visual* pVisual, unsigned uProfundidade, int iLargura, int iAltura) {
     XShmAttach(pTelaX, &tSegmento);
     XRenderPictFormat* pFormato = XRenderFindVisualFormat(pTelaX, pVisual);
     if (pFormato != nullptr) {
-        uCopia = XCreatePixmap(pTelaX, uJanelaX, static_cast<unsigned>(iLargura),
-                               static_cast<unsigned>(iAltura), uProfundidade);
-        uFonte = XRenderCreatePicture(pTelaX, uCopia, pFormato, 0, nullptr);
+        uImagem = XShmCreatePixmap(pTelaX, uJanelaX, tSegmento.shmaddr, &tSegmento,
+                                   static_cast<unsigned>(iLargura),
+                                   static_cast<unsigned>(iAltura), uProfundidade);
+        uMarca = XShmCreatePixmap(pTelaX, uJanelaX, reinterpret_cast<char*>(puMarca),
+                                  &tSegmento, 1, 1, uProfundidade);
+        uFonte = XRenderCreatePicture(pTelaX, uImagem, pFormato, 0, nullptr);
         XRenderSetPictureFilter(pTelaX, uFonte, FilterNearest, nullptr, 0);
         iEscalaFonte = 1;
         uDestino = XRenderCreatePicture(pTelaX, uJanelaX, pFormato, 0, nullptr);
+        pContextoMarca = XCreateGC(pTelaX, uMarca, 0, nullptr);
     }
     XSync(pTelaX, False);
     const bool bFeito = !bErroX && pFormato != nullptr;
     if (!bFeito) {
+        if (pContextoMarca != nullptr) XFreeGC(pTelaX, pContextoMarca);
         if (uDestino != 0) XRenderFreePicture(pTelaX, uDestino);
         if (uFonte != 0) XRenderFreePicture(pTelaX, uFonte);
-        if (uCopia != 0) XFreePixmap(pTelaX, uCopia);
+        if (uMarca != 0) XFreePixmap(pTelaX, uMarca);
+        if (uImagem != 0) XFreePixmap(pTelaX, uImagem);
         XShmDetach(pTelaX, &tSegmento);
         XSync(pTelaX, False);
+        pContextoMarca = nullptr;
         uDestino = uFonte = 0;
-        uCopia = 0;
+        uMarca = uImagem = 0;
     }
     XSetErrorHandler(pfnAntes);
     return bFeito;
@@ -87,6 +100,13 @@ uint32_t Canal(uint8_t uValor, unsigned long lMascara) {
     return u << iDesloca;
 }
 
+// The number the server wrote last. The server's writes to the segment before it (none) and its
+// reads of the picture are done when it writes the number; the acquiring load keeps this side's
+// writes to the picture after it.
+uint32_t NumeroLido() {
+    return std::atomic_ref<uint32_t>(*puMarca).load(std::memory_order_acquire) & kMascaraNumero;
+}
+
 }  // namespace
 
 bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
@@ -95,8 +115,10 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
     int iErro = 0;
     int iMaior = 0;
     int iMenor = 0;
+    Bool bPixmaps = False;
     // Filters and transforms came with RENDER 0.6.
-    if (iLargura <= 0 || iAltura <= 0 || !XShmQueryExtension(pTela) ||
+    if (iLargura <= 0 || iAltura <= 0 || !XShmQueryVersion(pTela, &iMaior, &iMenor, &bPixmaps) ||
+        !bPixmaps || XShmPixmapFormat(pTela) != ZPixmap ||
         !XRenderQueryExtension(pTela, &iEvento, &iErro) ||
         !XRenderQueryVersion(pTela, &iMaior, &iMenor) || (iMaior == 0 && iMenor < 6)) {
         return false;
@@ -117,8 +139,10 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
         IMX_Destroi();
         return false;
     }
-    tSegmento.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(pImagem->bytes_per_line) * iAltura,
-                             IPC_CREAT | 0600);
+    // The picture's rows, then the number's pixel in a cache line of its own.
+    const size_t iTamImagem = static_cast<size_t>(pImagem->bytes_per_line) * iAltura;
+    const size_t iInicioMarca = (iTamImagem + 63) / 64 * 64;
+    tSegmento.shmid = shmget(IPC_PRIVATE, iInicioMarca + 64, IPC_CREAT | 0600);
     if (tSegmento.shmid < 0) {
         IMX_Destroi();
         return false;
@@ -131,7 +155,10 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
         return false;
     }
     tSegmento.shmaddr = pImagem->data = static_cast<char*>(pMemoria);
-    tSegmento.readOnly = False;
+    tSegmento.readOnly = False;  // the server writes the numbers
+    puMarca = reinterpret_cast<uint32_t*>(tSegmento.shmaddr + iInicioMarca);
+    *puMarca = 0;
+    uNumero = 0;
     const bool bAnexou = Anexa(pVisual, static_cast<unsigned>(tAtributos.depth), iLargura, iAltura);
     // Marked for removal now: it goes when both sides have let it go, even if this process dies.
     shmctl(tSegmento.shmid, IPC_RMID, nullptr);
@@ -142,23 +169,23 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
         IMX_Destroi();
         return false;
     }
-    XGCValues tValores;
-    tValores.graphics_exposures = False;
-    pContexto = XCreateGC(pTela, uJanela, GCGraphicsExposures, &tValores);
     vtlMascara[0] = pVisual->red_mask;
     vtlMascara[1] = pVisual->green_mask;
     vtlMascara[2] = pVisual->blue_mask;
-    iTipoFim = XShmGetEventBase(pTela) + ShmCompletion;
     // Events that came with the replies above wait in Xlib's own queue; SDL's pump reads them
     // from there, but a poll of the connection would not see them.
     XEventsQueued(pTela, QueuedAfterReading);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return true;
 }
 
 void IMX_Destroi() {
-    // The server reads the picture before it handles the detach that follows it, so the memory
-    // may go at once on this side, read or not.
+    if (pContextoMarca != nullptr) XFreeGC(pTelaX, pContextoMarca);
+    if (uDestino != 0) XRenderFreePicture(pTelaX, uDestino);
+    if (uFonte != 0) XRenderFreePicture(pTelaX, uFonte);
+    if (uMarca != 0) XFreePixmap(pTelaX, uMarca);
+    if (uImagem != 0) XFreePixmap(pTelaX, uImagem);
+    // The server handles the requests above before the detach, and keeps its own mapping until
+    // then, so the memory may go at once on this side.
     if (pImagem != nullptr && tSegmento.shmaddr != nullptr) {
         XShmDetach(pTelaX, &tSegmento);
         XFlush(pTelaX);
@@ -166,16 +193,13 @@ void IMX_Destroi() {
         pImagem->data = nullptr;
     }
     if (pImagem != nullptr) XDestroyImage(pImagem);
-    if (pContexto != nullptr) XFreeGC(pTelaX, pContexto);
-    if (uDestino != 0) XRenderFreePicture(pTelaX, uDestino);
-    if (uFonte != 0) XRenderFreePicture(pTelaX, uFonte);
-    if (uCopia != 0) XFreePixmap(pTelaX, uCopia);
     pImagem = nullptr;
-    pContexto = nullptr;
+    pContextoMarca = nullptr;
     uDestino = uFonte = 0;
-    uCopia = 0;
+    uMarca = uImagem = 0;
+    puMarca = nullptr;
+    uNumero = 0;
     tSegmento = XShmSegmentInfo{};
-    bEmUso = false;
 }
 
 uint8_t* IMX_Pixels() {
@@ -190,23 +214,14 @@ uint32_t IMX_Cor(uint8_t uR, uint8_t uG, uint8_t uB) {
     return Canal(uR, vtlMascara[0]) | Canal(uG, vtlMascara[1]) | Canal(uB, vtlMascara[2]);
 }
 
-void IMX_Recolhe() {
-    XEvent tEvento;
-    if (bEmUso && XCheckTypedEvent(pTelaX, iTipoFim, &tEvento)) bEmUso = false;
-}
-
-bool IMX_EmUso() {
-    return bEmUso;
-}
-
-bool IMX_Evento(const XEvent& tEvento) {
-    if (pImagem == nullptr || tEvento.type != iTipoFim) return false;
-    bEmUso = false;
-    return true;
+void IMX_EsperaLida() {
+    if (uNumero == 0 || NumeroLido() == uNumero) return;
+    XSync(pTelaX, False);
 }
 
 void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR& tLugar,
                 bool bLimpa) {
+    if (iRetangulos == 0 && !bLimpa) return;
     const int e = tLugar.iEscala;
     if (e != iEscalaFonte) Escala(e);
     if (bLimpa) {
@@ -217,15 +232,14 @@ void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR&
     }
     for (int i = 0; i < iRetangulos; ++i) {
         const SDL_Rect& r = pvtRetangulos[i];
-        const Bool bAvisa = i == iRetangulos - 1 ? True : False;
-        XShmPutImage(pTelaX, uCopia, pContexto, pImagem, r.x, r.y, r.x, r.y,
-                     static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), bAvisa);
         // The source's coordinates are those of its scaled picture.
         XRenderComposite(pTelaX, PictOpSrc, uFonte, None, uDestino, r.x * e, r.y * e, 0, 0,
                          tLugar.iDx + r.x * e, tLugar.iDy + r.y * e,
                          static_cast<unsigned>(r.w * e), static_cast<unsigned>(r.h * e));
     }
-    if (iRetangulos > 0) bEmUso = true;
+    uNumero = uNumero == kMascaraNumero ? 1 : uNumero + 1;
+    XSetForeground(pTelaX, pContextoMarca, uNumero);
+    XFillRectangle(pTelaX, uMarca, pContextoMarca, 0, 0, 1, 1);
     XFlush(pTelaX);
 }
 

@@ -290,25 +290,9 @@ int ProximaMudada(const uint64_t (&vtl)[kPalavras], int x, int iFim) {
     return iFim;
 }
 
-void Bombeia();
-
-#if IMX_DISPONIVEL
-// Until the server has read the shared picture shown last, which it said along with the events
-// that the run's last look for a key already read, as a rule. The events read meanwhile are
-// handled as that look would have handled them.
-void EsperaImagemLida() {
-    while (IMX_EmUso()) {
-        Bombeia();
-        if (!IMX_EmUso()) return;
-        pollfd tEspera{iConexao, POLLIN, 0};
-        if (poll(&tEspera, 1, -1) < 0 && errno != EINTR) return;
-    }
-}
-#endif
-
 void ApresentaSuperficie() {
 #if IMX_DISPONIVEL
-    if (bImagemX) EsperaImagemLida();
+    if (bImagemX) IMX_EsperaLida();
     const bool bTrava = !bImagemX && SDL_MUSTLOCK(pSuperficie);
 #else
     const bool bTrava = SDL_MUSTLOCK(pSuperficie);
@@ -571,13 +555,6 @@ void Trata(const SDL_Event& tEvento) {
         case SDL_TEXTINPUT:
             TrataTexto(tEvento.text.text);
             break;
-#if IMX_DISPONIVEL
-        case SDL_SYSWMEVENT:  // passed on only while the shared picture is in use
-            if (tEvento.syswm.msg->subsystem == SDL_SYSWM_X11) {
-                IMX_Evento(tEvento.syswm.msg->msg.x11.event);
-            }
-            break;
-#endif
         default:
             break;
     }
@@ -608,8 +585,8 @@ void Bombeia() {
 #if IMX_DISPONIVEL
 // SDL's pump reads the connection four times, finding nothing as a rule, and does SDL's own
 // chores: about 10 of the 300 us that a scrolling frame costs the program. The run's look for a
-// key, once a frame, pumps only when the connection has brought something (the server's word
-// that it has read the picture taken off it first) and otherwise every kBombeiaAoMenos looks,
+// key, once a frame, pumps only when the connection has brought something and otherwise every
+// kBombeiaAoMenos looks,
 // for the chores that come from elsewhere: a Ctrl+C in the terminal becoming a quit, the screen
 // saver kept off, an input method's text. The waits for a key or an event always pump.
 constexpr int kBombeiaAoMenos = 9;  // half a second of frames
@@ -617,7 +594,6 @@ int iSemBombear = 0;
 
 bool NadaChegou() {
     if (pTelaX == nullptr) return false;
-    if (bImagemX) IMX_Recolhe();
     pollfd tEspera{iConexao, POLLIN, 0};
     if (XEventsQueued(pTelaX, QueuedAlready) != 0 || poll(&tEspera, 1, 0) != 0) return false;
     return ++iSemBombear < kBombeiaAoMenos;
@@ -754,8 +730,7 @@ int32_t T0() {
 // Sleeps iMs for the next tick. On x11 a plain sleep: what the display sends meanwhile is read by
 // the pump of the run's look for a key after it, in the same frame as a wait that woke for it would
 // have handed it over (such a wait returning early within a tick only makes the run read the clock
-// and wait again), so no key is seen later or in another order; and the server's word that it has
-// read the picture, which comes just after the present, wakes nobody. SDL's own timed wait would
+// and wait again), so no key is seen later or in another order. SDL's own timed wait would
 // also read the connection a dozen times before it sleeps and again after. janela_xvfb types its
 // keys into the running frames and checks what each one did.
 void EsperaTique(int iMs) {
