@@ -1,11 +1,14 @@
 // The floor of a window's CPU at the program's frame rate: a bare X client that, every timer
-// tick (about 54.9 ms), sleeps, reads its events, writes 60 pixels into a 1280 x 960 picture
-// shared with the server and shows a 1280 x 16 strip of it, as the program's present does with
-// its changed pixels. What the program costs above this is its own frame and present.
+// tick (about 54.9 ms), sleeps, looks at its connection, writes 30 pixels into a 640 x 480
+// picture shared with the server as a pixmap, has the server show a 640 x 16 strip of it at
+// twice its size in a 1280 x 960 window and then write a number into one more shared pixel, as
+// the program's present does with its changed pixels. What the program costs above this is its
+// own frame and present.
 // Usage: piso_janela [TICKS=300], with DISPLAY set (bench/cpu_janela.sh starts an Xvfb).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -28,25 +31,32 @@ double CpuUs() {
 int main(int argc, char** argv) {
     const int iTiques = argc > 1 ? std::atoi(argv[1]) : 300;
     Display* pTela = XOpenDisplay(nullptr);
-    if (pTela == nullptr || iTiques <= 0 || !XShmQueryExtension(pTela)) {
-        std::fprintf(stderr, "piso_janela: needs a display with MIT-SHM and a tick count > 0\n");
+    int iMaior = 0;
+    int iMenor = 0;
+    Bool bPixmaps = False;
+    int iEvento = 0;
+    int iErro = 0;
+    if (pTela == nullptr || iTiques <= 0 ||
+        !XShmQueryVersion(pTela, &iMaior, &iMenor, &bPixmaps) || !bPixmaps ||
+        !XRenderQueryExtension(pTela, &iEvento, &iErro)) {
+        std::fprintf(stderr,
+                     "piso_janela: needs a display with MIT-SHM pixmaps and RENDER, and a tick "
+                     "count > 0\n");
         return 1;
     }
     const int iTelaX = DefaultScreen(pTela);
-    constexpr int kLargura = 1280;
-    constexpr int kAltura = 960;
-    const Window uJanela =
-        XCreateSimpleWindow(pTela, RootWindow(pTela, iTelaX), 0, 0, kLargura, kAltura, 0, 0, 0);
+    constexpr int kLargura = 640;
+    constexpr int kAltura = 480;
+    const Window uJanela = XCreateSimpleWindow(pTela, RootWindow(pTela, iTelaX), 0, 0,
+                                               2 * kLargura, 2 * kAltura, 0, 0, 0);
     XMapWindow(pTela, uJanela);
     XShmSegmentInfo tSegmento{};
-    XImage* pImagem = XShmCreateImage(pTela, DefaultVisual(pTela, iTelaX),
-                                      static_cast<unsigned>(DefaultDepth(pTela, iTelaX)), ZPixmap,
+    const unsigned uProfundidade = static_cast<unsigned>(DefaultDepth(pTela, iTelaX));
+    XImage* pImagem = XShmCreateImage(pTela, DefaultVisual(pTela, iTelaX), uProfundidade, ZPixmap,
                                       nullptr, &tSegmento, kLargura, kAltura);
-    tSegmento.shmid =
-        pImagem == nullptr
-            ? -1
-            : shmget(IPC_PRIVATE, static_cast<size_t>(pImagem->bytes_per_line) * kAltura,
-                     IPC_CREAT | 0600);
+    const size_t iTamImagem =
+        pImagem == nullptr ? 0 : static_cast<size_t>(pImagem->bytes_per_line) * kAltura;
+    tSegmento.shmid = pImagem == nullptr ? -1 : shmget(IPC_PRIVATE, iTamImagem + 64, IPC_CREAT | 0600);
     void* pMemoria = tSegmento.shmid < 0 ? nullptr : shmat(tSegmento.shmid, nullptr, 0);
     if (pImagem == nullptr || pMemoria == nullptr || pMemoria == reinterpret_cast<void*>(-1)) {
         std::fprintf(stderr, "piso_janela: no shared picture (shmget or shmat failed)\n");
@@ -55,22 +65,41 @@ int main(int argc, char** argv) {
     tSegmento.shmaddr = pImagem->data = static_cast<char*>(pMemoria);
     tSegmento.readOnly = False;
     XShmAttach(pTela, &tSegmento);
+    const Pixmap uImagem = XShmCreatePixmap(pTela, uJanela, tSegmento.shmaddr, &tSegmento,
+                                            kLargura, kAltura, uProfundidade);
+    auto* puMarca = reinterpret_cast<uint32_t*>(tSegmento.shmaddr + iTamImagem);
+    const Pixmap uMarca = XShmCreatePixmap(pTela, uJanela, reinterpret_cast<char*>(puMarca),
+                                           &tSegmento, 1, 1, uProfundidade);
+    XRenderPictFormat* pFormato = XRenderFindVisualFormat(pTela, DefaultVisual(pTela, iTelaX));
+    const Picture uFonte = XRenderCreatePicture(pTela, uImagem, pFormato, 0, nullptr);
+    const Picture uDestino = XRenderCreatePicture(pTela, uJanela, pFormato, 0, nullptr);
+    XTransform tDobro = {{{XDoubleToFixed(0.5), 0, 0}, {0, XDoubleToFixed(0.5), 0},
+                          {0, 0, XDoubleToFixed(1)}}};
+    XRenderSetPictureTransform(pTela, uFonte, &tDobro);
+    GC pContexto = XCreateGC(pTela, uMarca, 0, nullptr);
     XSync(pTela, False);
     shmctl(tSegmento.shmid, IPC_RMID, nullptr);
-    GC pContexto = XCreateGC(pTela, uJanela, 0, nullptr);
+    const int iConexao = ConnectionNumber(pTela);
 
     constexpr int kAquecimento = 20;  // ticks before the count starts
     double dInicio = 0;
     for (int i = 0; i < kAquecimento + iTiques; ++i) {
         if (i == kAquecimento) dInicio = CpuUs();
         poll(nullptr, 0, 55);
-        XEvent tEvento;
-        while (XPending(pTela) != 0) XNextEvent(pTela, &tEvento);
+        pollfd tEspera{iConexao, POLLIN, 0};
+        if (poll(&tEspera, 1, 0) > 0) {
+            XEvent tEvento;
+            while (XPending(pTela) != 0) XNextEvent(pTela, &tEvento);
+        }
+        if ((*puMarca & 0xFFFFFF) != static_cast<uint32_t>(i)) XSync(pTela, False);
         for (int y = 0; y < kAltura; y += 16) {
             reinterpret_cast<uint32_t*>(pImagem->data + y * pImagem->bytes_per_line)[i % kLargura] =
                 static_cast<uint32_t>(i);
         }
-        XShmPutImage(pTela, uJanela, pContexto, pImagem, 0, 0, 0, 0, kLargura, 16, True);
+        XRenderComposite(pTela, PictOpSrc, uFonte, None, uDestino, 0, 0, 0, 0, 0, 0,
+                         2 * kLargura, 32);
+        XSetForeground(pTela, pContexto, static_cast<unsigned long>(i + 1));
+        XFillRectangle(pTela, uMarca, pContexto, 0, 0, 1, 1);
         XFlush(pTela);
     }
     const double dPorTique = (CpuUs() - dInicio) / iTiques;

@@ -50,10 +50,10 @@ bool Anexa(Visual* pVisual, unsigned uProfundidade, int iLargura, int iAltura) {
     XRenderPictFormat* pFormato = XRenderFindVisualFormat(pTelaX, pVisual);
     if (pFormato != nullptr) {
         uImagem = XShmCreatePixmap(pTelaX, uJanelaX, tSegmento.shmaddr, &tSegmento,
-                                   static_cast<unsigned>(iLargura),
-                                   static_cast<unsigned>(iAltura), uProfundidade);
-        uMarca = XShmCreatePixmap(pTelaX, uJanelaX, reinterpret_cast<char*>(puMarca),
-                                  &tSegmento, 1, 1, uProfundidade);
+                                   static_cast<unsigned>(iLargura), static_cast<unsigned>(iAltura),
+                                   uProfundidade);
+        uMarca = XShmCreatePixmap(pTelaX, uJanelaX, reinterpret_cast<char*>(puMarca), &tSegmento, 1,
+                                  1, uProfundidade);
         uFonte = XRenderCreatePicture(pTelaX, uImagem, pFormato, 0, nullptr);
         XRenderSetPictureFilter(pTelaX, uFonte, FilterNearest, nullptr, 0);
         iEscalaFonte = 1;
@@ -234,8 +234,8 @@ void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR&
         const SDL_Rect& r = pvtRetangulos[i];
         // The source's coordinates are those of its scaled picture.
         XRenderComposite(pTelaX, PictOpSrc, uFonte, None, uDestino, r.x * e, r.y * e, 0, 0,
-                         tLugar.iDx + r.x * e, tLugar.iDy + r.y * e,
-                         static_cast<unsigned>(r.w * e), static_cast<unsigned>(r.h * e));
+                         tLugar.iDx + r.x * e, tLugar.iDy + r.y * e, static_cast<unsigned>(r.w * e),
+                         static_cast<unsigned>(r.h * e));
     }
     uNumero = uNumero == kMascaraNumero ? 1 : uNumero + 1;
     XSetForeground(pTelaX, pContextoMarca, uNumero);

@@ -41,9 +41,9 @@ SDL_Window* pJanela = nullptr;
 // rasterisation costs a third of a core at 18 frames a second). On x11 they go to a picture of
 // the screen's size shared with the server, which scales it into the window (imagem_x.h);
 // otherwise to SDL's window surface, each as a whole-factor nearest-neighbour square, and every
-// update then waits for the server's reply. SDL's
-// renderer with a streaming texture serves instead when the user asks for it through
-// SDL_RENDER_SCALE_QUALITY or SDL_RENDER_DRIVER, or when the window has no usable surface.
+// update then waits for the server's reply. SDL's renderer with a streaming texture serves
+// instead when the user asks for it through SDL_RENDER_SCALE_QUALITY or SDL_RENDER_DRIVER, or
+// when the window has no usable surface.
 SDL_Surface* pSuperficie = nullptr;
 #if IMX_DISPONIVEL
 bool bImagemX = false;  // the pixels are the shared picture
@@ -161,8 +161,8 @@ bool PegaSuperficie() {
 }
 
 // Where the screen goes on a surface of iLargura x iAltura: the largest whole scale that fits, up
-// to iEscalaMax (1 when even that does not), centred; a surface smaller than the screen shows its top left
-// part, cut at the surface's edges. iVisX x iVisY is the part of the screen shown.
+// to iEscalaMax (1 when even that does not), centred; a surface smaller than the screen shows its
+// top left part, cut at the surface's edges. iVisX x iVisY is the part of the screen shown.
 struct Encaixe {
     int iEscala, iDx, iDy, iVisX, iVisY;
 };
@@ -227,32 +227,47 @@ void Amplia(int x, int y, int w, int h, const Encaixe& t, const Alvo& tAlvo) {
     }
 }
 
-constexpr int kPalavras = kLargura / 64;
-
 // One pass over the bands the core marked since the last present: each marked band of a column
 // is compared with what the surface shows, and only the pixels that differ are written to the
 // surface (iEscala squares, kEscala when not 0) and noted as shown. An unmarked band holds what
 // it held then, which is what the surface shows; an unchanged pixel already has its colour there,
 // and a cache line of the surface that the display has read costs far more to write again than to
-// leave. For the upload, vtlMudou gets a bit a column for each band where something was written,
-// and vtuLinhas the rows written (bit r for row 16b + r), set only where the bit is and read only
-// there. Only what the surface shows (t.iVisX x t.iVisY) is written and noted: rows past its edge
-// stay different and are compared again, never shown. The marks' test, test_plataforma's
+// leave. The same pass gathers the rectangles to upload into pvtRetangulos, one band at a time:
+// runs of columns where something was written, runs less than kJunta columns apart as one, to
+// keep the rectangles few. A run's rows are those from the first to the last written in any of
+// its columns: above and below them every column of the run is as shown. Gives the number of
+// rectangles. Only what the surface shows (t.iVisX x t.iVisY) is written and noted: rows past its
+// edge stay different and are compared again, never shown. The marks' test, test_plataforma's
 // DrawingThatSkipsKnownPixelsLeavesThePlainScreen, holds every drawing operation to its marks;
-// janela_xvfb watches the window's picture as the frames go, at 1280 x 960 and cut smaller.
+// janela_xvfb watches the window's picture as the frames go, at 1280 x 960 and cut smaller, and
+// janela_xvfb_escala3 at 1920 x 1440.
 template <int kEscala>
-void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
-                     const Encaixe& t, const Alvo& tAlvo, uint64_t (&vtlMudou)[kBandas][kPalavras],
-                     uint16_t (&vtuLinhas)[kBandas][kLargura]) {
+int EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargura],
+                    const Encaixe& t, const Alvo& tAlvo, SDL_Rect* pvtRetangulos) {
     const int iE = kEscala != 0 ? kEscala : t.iEscala;
     const int iPasso = tAlvo.iPasso;
     uint8_t* pBase = tAlvo.pPixels + t.iDy * iPasso + t.iDx * 4;
-    std::memset(vtlMudou, 0, sizeof vtlMudou);
+    // Each band's run so far: columns iInicio .. iFim - 1, rows uLinhas (bit r for row 16b + r);
+    // none while iFim is 0.
+    struct Corrida {
+        int iInicio, iFim;
+        uint32_t uLinhas;
+    };
+    Corrida vtCorridas[kBandas] = {};
+    int iRetangulos = 0;
+    const auto Fecha = [&](int b) {
+        const Corrida& c = vtCorridas[b];
+        if (c.iFim == 0) return;
+        const int iPrimeira = std::countr_zero(c.uLinhas);
+        const int iLinhas = 32 - std::countl_zero(c.uLinhas) - iPrimeira;
+        pvtRetangulos[iRetangulos++] =
+            SDL_Rect{t.iDx + c.iInicio * iE, t.iDy + (b * kTileY + iPrimeira) * iE,
+                     (c.iFim - c.iInicio) * iE, iLinhas * iE};
+    };
     for (int x = 0; x < t.iVisX; ++x) {
         uint32_t uMarcas = vtuMarcas[x];
         if (uMarcas == 0) continue;
         const uint8_t* pColuna = pColunas + x * kAltura;
-        const uint64_t lBit = uint64_t{1} << (x % 64);
         for (; uMarcas != 0; uMarcas &= uMarcas - 1) {
             const int b = std::countr_zero(uMarcas);
             const int y0 = b * kTileY;
@@ -264,8 +279,15 @@ void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargu
             uint32_t uDifere = ~static_cast<uint32_t>(_mm_movemask_epi8(vIgual)) & 0xFFFF;
             if (t.iVisY - y0 < kTileY) uDifere &= (1u << (t.iVisY - y0)) - 1;
             if (uDifere == 0) continue;
-            vtlMudou[b][x / 64] |= lBit;
-            vtuLinhas[b][x] = static_cast<uint16_t>(uDifere);
+            // A run ends at the first kJunta unchanged columns after a changed one.
+            Corrida& c = vtCorridas[b];
+            if (c.iFim != 0 && x - c.iFim < kJunta) {
+                c.iFim = x + 1;
+                c.uLinhas |= uDifere;
+            } else {
+                Fecha(b);
+                c = Corrida{x, x + 1, uDifere};
+            }
             for (; uDifere != 0; uDifere &= uDifere - 1) {
                 const int y = y0 + std::countr_zero(uDifere);
                 pMostrada[y - y0] = pColuna[y];
@@ -278,16 +300,8 @@ void EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargu
             }
         }
     }
-}
-
-// The first column from x on whose bit is set (iFim when none is before it).
-int ProximaMudada(const uint64_t (&vtl)[kPalavras], int x, int iFim) {
-    while (x < iFim) {
-        const uint64_t l = vtl[x / 64] >> (x % 64);
-        if (l != 0) return std::min(iFim, x + std::countr_zero(l));
-        x = (x / 64 + 1) * 64;
-    }
-    return iFim;
+    for (int b = 0; b < kBandas; ++b) Fecha(b);
+    return iRetangulos;
 }
 
 void ApresentaSuperficie() {
@@ -322,48 +336,19 @@ void ApresentaSuperficie() {
         }
         vtRetangulos[iRetangulos++] = SDL_Rect{0, 0, tAlvo.iLargura, tAlvo.iAltura};
     } else {
-        // The changed pixels are written first; then runs of changed columns, one band at a
-        // time, are uploaded, runs less than kJunta columns apart as one, to keep the rectangles
-        // few. A run's rows are those from the first to the last written in any of its columns:
-        // above and below them every column of the run is as shown.
-        static uint64_t vtlMudou[kBandas][kPalavras];
-        static uint16_t vtuLinhas[kBandas][kLargura];
         switch (t.iEscala) {  // the usual scales with a fixed count, which the compiler unrolls
             case 1:
-                EscreveMudancas<1>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
+                iRetangulos = EscreveMudancas<1>(pColunas, vtuMarcas, t, tAlvo, vtRetangulos);
                 break;
             case 2:
-                EscreveMudancas<2>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
+                iRetangulos = EscreveMudancas<2>(pColunas, vtuMarcas, t, tAlvo, vtRetangulos);
                 break;
             case 3:
-                EscreveMudancas<3>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
+                iRetangulos = EscreveMudancas<3>(pColunas, vtuMarcas, t, tAlvo, vtRetangulos);
                 break;
             default:
-                EscreveMudancas<0>(pColunas, vtuMarcas, t, tAlvo, vtlMudou, vtuLinhas);
+                iRetangulos = EscreveMudancas<0>(pColunas, vtuMarcas, t, tAlvo, vtRetangulos);
                 break;
-        }
-        for (int b = 0, ty = 0; ty < t.iVisY; ++b, ty += kTileY) {
-            int x = ProximaMudada(vtlMudou[b], 0, t.iVisX);
-            while (x < t.iVisX) {
-                // A run ends at the first kJunta unchanged columns after a changed one.
-                const int iInicio = x;
-                int iFim = x + 1;
-                uint32_t uLinhas = vtuLinhas[b][x];
-                for (;;) {
-                    const int iProx = ProximaMudada(vtlMudou[b], iFim, t.iVisX);
-                    if (iProx >= t.iVisX || iProx - iFim >= kJunta) {
-                        x = iProx;
-                        break;
-                    }
-                    uLinhas |= vtuLinhas[b][iProx];
-                    iFim = iProx + 1;
-                }
-                const int iPrimeira = std::countr_zero(uLinhas);
-                const int iLinhas = 32 - std::countl_zero(uLinhas) - iPrimeira;
-                vtRetangulos[iRetangulos++] =
-                    SDL_Rect{t.iDx + iInicio * t.iEscala, t.iDy + (ty + iPrimeira) * t.iEscala,
-                             (iFim - iInicio) * t.iEscala, iLinhas * t.iEscala};
-            }
         }
     }
     if (bTrava) SDL_UnlockSurface(pSuperficie);
@@ -770,9 +755,9 @@ int64_t LeTique() {
 // connection, as for the tick: SDL's own wait would, for every event it queues while waiting,
 // send the window a wake-up message on a second connection of its own, and one still on its way
 // when the window is destroyed at the end comes back as an X error that ends the program
-// (janela_xvfb hit it under load). What the last present's reply brought along is already in
-// Xlib's queue, where the poll would not see it: it is pumped first, and then nothing reads the
-// connection before the poll.
+// (janela_xvfb hit it under load). What the last round trip to the server (a present's, on SDL's
+// surface) brought along is already in Xlib's queue, where the poll would not see it: it is
+// pumped first, and then nothing reads the connection before the poll.
 bool EsperaEvento() {
     if (iConexao < 0) {
         SDL_Event tEvento;
