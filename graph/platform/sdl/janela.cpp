@@ -569,18 +569,19 @@ void Bombeia() {
 
 #if IMX_DISPONIVEL
 // SDL's pump reads the connection four times, finding nothing as a rule, and does SDL's own
-// chores: about 10 of the 300 us that a scrolling frame costs the program. The run's look for a
-// key, once a frame, pumps only when the connection has brought something and otherwise every
-// kBombeiaAoMenos looks,
-// for the chores that come from elsewhere: a Ctrl+C in the terminal becoming a quit, the screen
-// saver kept off, an input method's text. The waits for a key or an event always pump.
+// chores: about 90 us, a third of what a scrolling frame costs the program. The run's look for a
+// key, once a frame, pumps only when something has come (into Xlib's queue, read there without
+// its lock, as only this thread uses the connection, or onto the connection) and otherwise every
+// kBombeiaAoMenos looks, for the chores that come from elsewhere: a Ctrl+C in the terminal
+// becoming a quit, the screen saver kept off, an input method's text. The waits for a key or an
+// event always pump.
 constexpr int kBombeiaAoMenos = 9;  // half a second of frames
 int iSemBombear = 0;
 
 bool NadaChegou() {
     if (pTelaX == nullptr) return false;
     pollfd tEspera{iConexao, POLLIN, 0};
-    if (XEventsQueued(pTelaX, QueuedAlready) != 0 || poll(&tEspera, 1, 0) != 0) return false;
+    if (XQLength(pTelaX) != 0 || poll(&tEspera, 1, 0) != 0) return false;
     return ++iSemBombear < kBombeiaAoMenos;
 }
 #endif
