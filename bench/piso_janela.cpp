@@ -36,9 +36,8 @@ int main(int argc, char** argv) {
     Bool bPixmaps = False;
     int iEvento = 0;
     int iErro = 0;
-    if (pTela == nullptr || iTiques <= 0 ||
-        !XShmQueryVersion(pTela, &iMaior, &iMenor, &bPixmaps) || !bPixmaps ||
-        !XRenderQueryExtension(pTela, &iEvento, &iErro)) {
+    if (pTela == nullptr || iTiques <= 0 || !XShmQueryVersion(pTela, &iMaior, &iMenor, &bPixmaps) ||
+        !bPixmaps || !XRenderQueryExtension(pTela, &iEvento, &iErro)) {
         std::fprintf(stderr,
                      "piso_janela: needs a display with MIT-SHM pixmaps and RENDER, and a tick "
                      "count > 0\n");
@@ -47,8 +46,8 @@ int main(int argc, char** argv) {
     const int iTelaX = DefaultScreen(pTela);
     constexpr int kLargura = 640;
     constexpr int kAltura = 480;
-    const Window uJanela = XCreateSimpleWindow(pTela, RootWindow(pTela, iTelaX), 0, 0,
-                                               2 * kLargura, 2 * kAltura, 0, 0, 0);
+    const Window uJanela = XCreateSimpleWindow(pTela, RootWindow(pTela, iTelaX), 0, 0, 2 * kLargura,
+                                               2 * kAltura, 0, 0, 0);
     XMapWindow(pTela, uJanela);
     XShmSegmentInfo tSegmento{};
     const unsigned uProfundidade = static_cast<unsigned>(DefaultDepth(pTela, iTelaX));
@@ -56,7 +55,8 @@ int main(int argc, char** argv) {
                                       nullptr, &tSegmento, kLargura, kAltura);
     const size_t iTamImagem =
         pImagem == nullptr ? 0 : static_cast<size_t>(pImagem->bytes_per_line) * kAltura;
-    tSegmento.shmid = pImagem == nullptr ? -1 : shmget(IPC_PRIVATE, iTamImagem + 64, IPC_CREAT | 0600);
+    tSegmento.shmid =
+        pImagem == nullptr ? -1 : shmget(IPC_PRIVATE, iTamImagem + 64, IPC_CREAT | 0600);
     void* pMemoria = tSegmento.shmid < 0 ? nullptr : shmat(tSegmento.shmid, nullptr, 0);
     if (pImagem == nullptr || pMemoria == nullptr || pMemoria == reinterpret_cast<void*>(-1)) {
         std::fprintf(stderr, "piso_janela: no shared picture (shmget or shmat failed)\n");
@@ -65,16 +65,16 @@ int main(int argc, char** argv) {
     tSegmento.shmaddr = pImagem->data = static_cast<char*>(pMemoria);
     tSegmento.readOnly = False;
     XShmAttach(pTela, &tSegmento);
-    const Pixmap uImagem = XShmCreatePixmap(pTela, uJanela, tSegmento.shmaddr, &tSegmento,
-                                            kLargura, kAltura, uProfundidade);
+    const Pixmap uImagem = XShmCreatePixmap(pTela, uJanela, tSegmento.shmaddr, &tSegmento, kLargura,
+                                            kAltura, uProfundidade);
     auto* puMarca = reinterpret_cast<uint32_t*>(tSegmento.shmaddr + iTamImagem);
     const Pixmap uMarca = XShmCreatePixmap(pTela, uJanela, reinterpret_cast<char*>(puMarca),
                                            &tSegmento, 1, 1, uProfundidade);
     XRenderPictFormat* pFormato = XRenderFindVisualFormat(pTela, DefaultVisual(pTela, iTelaX));
     const Picture uFonte = XRenderCreatePicture(pTela, uImagem, pFormato, 0, nullptr);
     const Picture uDestino = XRenderCreatePicture(pTela, uJanela, pFormato, 0, nullptr);
-    XTransform tDobro = {{{XDoubleToFixed(0.5), 0, 0}, {0, XDoubleToFixed(0.5), 0},
-                          {0, 0, XDoubleToFixed(1)}}};
+    XTransform tDobro = {
+        {{XDoubleToFixed(0.5), 0, 0}, {0, XDoubleToFixed(0.5), 0}, {0, 0, XDoubleToFixed(1)}}};
     XRenderSetPictureTransform(pTela, uFonte, &tDobro);
     GC pContexto = XCreateGC(pTela, uMarca, 0, nullptr);
     XSync(pTela, False);
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
             reinterpret_cast<uint32_t*>(pImagem->data + y * pImagem->bytes_per_line)[i % kLargura] =
                 static_cast<uint32_t>(i);
         }
-        XRenderComposite(pTela, PictOpSrc, uFonte, None, uDestino, 0, 0, 0, 0, 0, 0,
-                         2 * kLargura, 32);
+        XRenderComposite(pTela, PictOpSrc, uFonte, None, uDestino, 0, 0, 0, 0, 0, 0, 2 * kLargura,
+                         32);
         XSetForeground(pTela, pContexto, static_cast<unsigned long>(i + 1));
         XFillRectangle(pTela, uMarca, pContexto, 0, 0, 1, 1);
         XFlush(pTela);

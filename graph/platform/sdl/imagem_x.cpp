@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 
@@ -225,17 +226,39 @@ void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR&
     const int e = tLugar.iEscala;
     if (e != iEscalaFonte) Escala(e);
     if (bLimpa) {
+        XRenderPictureAttributes tSemRecorte;
+        tSemRecorte.clip_mask = None;
+        XRenderChangePicture(pTelaX, uDestino, CPClipMask, &tSemRecorte);
         const XRenderColor tPreto = {0, 0, 0, 0xFFFF};
         XRenderFillRectangle(pTelaX, PictOpSrc, uDestino, &tPreto, 0, 0,
                              static_cast<unsigned>(tLugar.iLargura),
                              static_cast<unsigned>(tLugar.iAltura));
     }
-    for (int i = 0; i < iRetangulos; ++i) {
-        const SDL_Rect& r = pvtRetangulos[i];
+    if (iRetangulos > 0) {
+        // One composite of the rectangles' bounds, cut to the rectangles: the server goes through
+        // them in one request rather than one request each.
+        static XRectangle vtRecorte[kIMX_RetangulosMax];
+        int x0 = tLugar.iLargura;
+        int y0 = tLugar.iAltura;
+        int x1 = 0;
+        int y1 = 0;
+        for (int i = 0; i < iRetangulos; ++i) {
+            const SDL_Rect& r = pvtRetangulos[i];
+            const int x = tLugar.iDx + r.x * e;
+            const int y = tLugar.iDy + r.y * e;
+            vtRecorte[i] = XRectangle{static_cast<short>(x), static_cast<short>(y),
+                                      static_cast<unsigned short>(r.w * e),
+                                      static_cast<unsigned short>(r.h * e)};
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + r.w * e);
+            y1 = std::max(y1, y + r.h * e);
+        }
+        XRenderSetPictureClipRectangles(pTelaX, uDestino, 0, 0, vtRecorte, iRetangulos);
         // The source's coordinates are those of its scaled picture.
-        XRenderComposite(pTelaX, PictOpSrc, uFonte, None, uDestino, r.x * e, r.y * e, 0, 0,
-                         tLugar.iDx + r.x * e, tLugar.iDy + r.y * e, static_cast<unsigned>(r.w * e),
-                         static_cast<unsigned>(r.h * e));
+        XRenderComposite(pTelaX, PictOpSrc, uFonte, None, uDestino, x0 - tLugar.iDx,
+                         y0 - tLugar.iDy, 0, 0, x0, y0, static_cast<unsigned>(x1 - x0),
+                         static_cast<unsigned>(y1 - y0));
     }
     uNumero = uNumero == kMascaraNumero ? 1 : uNumero + 1;
     XSetForeground(pTelaX, pContextoMarca, uNumero);

@@ -48,6 +48,8 @@ struct IMX_LUGAR {
     int iLargura, iAltura, iEscala, iDx, iDy;
 };
 constexpr int kIMX_EscalaMax = 8;
+// The most rectangles an update may have.
+constexpr int kIMX_RetangulosMax = 2048;
 
 // Asks the server to show the picture's rectangles scaled in the window (painted black first
 // when bLimpa) and then to write the update's number, and sends the requests.

@@ -255,7 +255,7 @@ int EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargur
     };
     Corrida vtCorridas[kBandas] = {};
     int iRetangulos = 0;
-    const auto Fecha = [&](int b) {
+    const auto FechaCorrida = [&](int b) {
         const Corrida& c = vtCorridas[b];
         if (c.iFim == 0) return;
         const int iPrimeira = std::countr_zero(c.uLinhas);
@@ -285,7 +285,7 @@ int EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargur
                 c.iFim = x + 1;
                 c.uLinhas |= uDifere;
             } else {
-                Fecha(b);
+                FechaCorrida(b);
                 c = Corrida{x, x + 1, uDifere};
             }
             for (; uDifere != 0; uDifere &= uDifere - 1) {
@@ -300,7 +300,7 @@ int EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargur
             }
         }
     }
-    for (int b = 0; b < kBandas; ++b) Fecha(b);
+    for (int b = 0; b < kBandas; ++b) FechaCorrida(b);
     return iRetangulos;
 }
 
@@ -322,7 +322,12 @@ void ApresentaSuperficie() {
     static uint32_t vtuMarcas[kLargura];
     PLT_PegaMarcas(kPLT_LeitorJanela, vtuMarcas);
 
-    SDL_Rect vtRetangulos[kBandas * (kLargura / kJunta + 1)];
+    // Runs of a band are at least kJunta columns apart.
+    constexpr int kRetangulosMax = kBandas * (kLargura / kJunta + 1);
+#if IMX_DISPONIVEL
+    static_assert(kRetangulosMax <= kIMX_RetangulosMax);
+#endif
+    SDL_Rect vtRetangulos[kRetangulosMax];
     int iRetangulos = 0;
     const uint8_t* pColunas = PLT_TelaColunas();
     if (bSuperficieNova) {
