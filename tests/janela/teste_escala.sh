@@ -6,20 +6,8 @@
 # its tools are missing.
 set -eu
 SUSP=$1; SPRITES=$2; E=${3:-3}
-for t in Xvfb xdotool import python3; do
-  command -v "$t" >/dev/null 2>&1 || { echo "SKIP: $t not installed"; exit 77; }
-done
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ ! -s "$T/app.out" ] || sed 's/^/  app: /' "$T/app.out" >&2
-  [ ! -f "$T/shot.ppm" ] || cp "$T/shot.ppm" "${TMPDIR:-/tmp}/susp-escala-fail.ppm"
-  exit 1
-}
-
 XVFB_TELA="$((640 * E))x$((480 * E))x24"
-. "$(dirname "$0")/../../tools/xvfb.sh"
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; export ASAN_OPTIONS
+. "$(dirname "$0")/comum.sh"
 
 (cd "$T" && exec "$SUSP") >"$T/app.out" 2>&1 &
 APP=$!
@@ -55,8 +43,8 @@ def screen(x, y):
 def all_of(x0, y0, x1, y1, rgb):
     return all(screen(x, y) == bytes.fromhex(rgb)
                for y in range(y0, y1 + 1) for x in range(x0, x1 + 1))
-ok = (all_of(50, 172, 250, 172, 'AA0000') and all_of(50, 173, 250, 199, 'FFFFFF') and
-      all_of(50, 300, 250, 300, '000000') and all_of(550, 35, 639, 195, 'FFFFFF') and
+ok = (all_of(50, 171, 250, 171, 'FFFFFF') and all_of(50, 172, 250, 172, 'AA0000') and
+      all_of(50, 173, 250, 199, 'FFFFFF') and all_of(50, 300, 250, 300, '000000') and all_of(550, 35, 639, 195, 'FFFFFF') and
       all_of(550, 0, 639, 31, '000000') and all_of(550, 310, 639, 479, '000000'))
 sys.exit(0 if ok else 1)
 PY
@@ -75,10 +63,5 @@ xdotool type -- 'p'
 sleep 0.5
 check "after running frames"
 
-xdotool type -- 'q'
-i=0; while kill -0 "$APP" 2>/dev/null; do
-  i=$((i + 1)); [ $i -le 100 ] || fail "did not exit after q"; sleep 0.1
-done
-rc=0; wait "$APP" || rc=$?; APP=
-[ "$rc" = 0 ] || fail "exit status $rc"
+sai_com_q
 echo "PASS: window at scale $E, squares of one colour each, exit status 0"

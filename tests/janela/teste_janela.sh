@@ -5,21 +5,7 @@
 # Usage: teste_janela.sh SUSP SPRITES_DIR. Exits 77 (skipped) when Xvfb or its tools are missing.
 set -eu
 SUSP=$1; SPRITES=$2
-for t in Xvfb xdotool import python3; do
-  command -v "$t" >/dev/null 2>&1 || { echo "SKIP: $t not installed"; exit 77; }
-done
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ ! -s "$T/app.out" ] || sed 's/^/  app: /' "$T/app.out" >&2
-  [ ! -f "$T/shot.ppm" ] || cp "$T/shot.ppm" "${TMPDIR:-/tmp}/susp-janela-fail.ppm"
-  exit 1
-}
-
-. "$(dirname "$0")/../../tools/xvfb.sh"
-# Under the sanitizers, the display's own libraries (D-Bus, the GL driver) keep allocations to
-# the end; leak checks stay on for every headless run, where all the memory is ours.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; export ASAN_OPTIONS
+. "$(dirname "$0")/comum.sh"
 
 (cd "$T" && exec "$SUSP" --trace traco.csv --text texto.txt --record filme.gif) >"$T/app.out" 2>&1 &
 APP=$!
@@ -113,12 +99,7 @@ do
   sleep 0.2
 done
 
-xdotool type -- 'q'
-i=0; while kill -0 "$APP" 2>/dev/null; do
-  i=$((i + 1)); [ $i -le 100 ] || fail "did not exit after q"; sleep 0.1
-done
-rc=0; wait "$APP" || rc=$?; APP=
-[ "$rc" = 0 ] || fail "exit status $rc"
+sai_com_q
 
 python3 - "$T/traco.csv" "$T/texto.txt" "$T/filme.gif" <<'PY' || fail "trace, text dump or recording"
 import csv, sys
