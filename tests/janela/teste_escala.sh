@@ -44,8 +44,9 @@ def all_of(x0, y0, x1, y1, rgb):
     return all(screen(x, y) == bytes.fromhex(rgb)
                for y in range(y0, y1 + 1) for x in range(x0, x1 + 1))
 ok = (all_of(50, 171, 250, 171, 'FFFFFF') and all_of(50, 172, 250, 172, 'AA0000') and
-      all_of(50, 173, 250, 199, 'FFFFFF') and all_of(50, 300, 250, 300, '000000') and all_of(550, 35, 639, 195, 'FFFFFF') and
-      all_of(550, 0, 639, 31, '000000') and all_of(550, 310, 639, 479, '000000'))
+      all_of(50, 173, 250, 199, 'FFFFFF') and all_of(50, 300, 250, 300, '000000') and
+      all_of(550, 35, 639, 195, 'FFFFFF') and all_of(550, 0, 639, 31, '000000') and
+      all_of(550, 310, 639, 479, '000000'))
 sys.exit(0 if ok else 1)
 PY
   do
