@@ -22,20 +22,35 @@ Pixmap uImagem = 0;    // the picture as the server's pixmap
 Picture uFonte = 0;    // that pixmap as RENDER's source, scaled
 Picture uDestino = 0;  // the window as RENDER's destination
 int iEscalaFonte = 1;  // the scale the source's transform has now
-// The update's number, which the server writes as the one pixel of a second pixmap in the
-// segment, after the picture's, once it has handled the update's rectangles. Numbers have the
-// 24 bits that every depth here keeps (1 to 2^24 - 1, then 1 again).
+// Each update ends with the server filling the one pixel of a second pixmap in the segment, after
+// the picture's, with 1 or with 2 by turns, the update's mark, once it has handled the update's
+// rectangles. An update is sent only once the one before it is known to be read, so when this
+// side looks the pixel holds the last update's mark or the one before it, which differs: two
+// contexts that fill with each keep the mark from costing a context change every update.
 Pixmap uMarca = 0;
-GC pContextoMarca = nullptr;
+GC vtpContextoMarca[2] = {nullptr, nullptr};  // fill with 1, with 2
 uint32_t* puMarca = nullptr;
-uint32_t uNumero = 0;  // of the last update sent; 0 before the first
-constexpr uint32_t kMascaraNumero = 0xFFFFFF;
+uint32_t uMarcaEnviada = 0;   // of the last update sent; 0 before the first
 unsigned long vtlMascara[3];  // red, green, blue
 
 bool bErroX = false;
 int AnotaErro(Display*, XErrorEvent*) {
     bErroX = true;
     return 0;
+}
+
+// Gives up what was made on the server's side over the segment (not the segment itself).
+void LiberaNoServidor() {
+    for (GC& p : vtpContextoMarca) {
+        if (p != nullptr) XFreeGC(pTelaX, p);
+        p = nullptr;
+    }
+    if (uDestino != 0) XRenderFreePicture(pTelaX, uDestino);
+    if (uFonte != 0) XRenderFreePicture(pTelaX, uFonte);
+    if (uMarca != 0) XFreePixmap(pTelaX, uMarca);
+    if (uImagem != 0) XFreePixmap(pTelaX, uImagem);
+    uDestino = uFonte = 0;
+    uMarca = uImagem = 0;
 }
 
 // Attaches the segment on the server's side and makes the server's pixmaps over it, which fail
@@ -59,19 +74,18 @@ bool Anexa(Visual* pVisual, unsigned uProfundidade, int iLargura, int iAltura) {
         XRenderSetPictureFilter(pTelaX, uFonte, FilterNearest, nullptr, 0);
         iEscalaFonte = 1;
         uDestino = XRenderCreatePicture(pTelaX, uJanelaX, pFormato, 0, nullptr);
-        pContextoMarca = XCreateGC(pTelaX, uMarca, 0, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            XGCValues tValores;
+            tValores.foreground = static_cast<unsigned long>(i + 1);
+            vtpContextoMarca[i] = XCreateGC(pTelaX, uMarca, GCForeground, &tValores);
+        }
     }
     XSync(pTelaX, False);
     const bool bFeito = !bErroX && pFormato != nullptr;
     if (!bFeito) {
-        if (pContextoMarca != nullptr) XFreeGC(pTelaX, pContextoMarca);
-        if (uDestino != 0) XRenderFreePicture(pTelaX, uDestino);
-        if (uFonte != 0) XRenderFreePicture(pTelaX, uFonte);
-        if (uMarca != 0) XFreePixmap(pTelaX, uMarca);
-        if (uImagem != 0) XFreePixmap(pTelaX, uImagem);
+        LiberaNoServidor();
         XShmDetach(pTelaX, &tSegmento);
         XSync(pTelaX, False);
-        pContextoMarca = nullptr;
         uDestino = uFonte = 0;
         uMarca = uImagem = 0;
     }
@@ -101,11 +115,11 @@ uint32_t Canal(uint8_t uValor, unsigned long lMascara) {
     return u << iDesloca;
 }
 
-// The number the server wrote last. The server's writes to the segment before it (none) and its
-// reads of the picture are done when it writes the number; the acquiring load keeps this side's
-// writes to the picture after it.
-uint32_t NumeroLido() {
-    return std::atomic_ref<uint32_t>(*puMarca).load(std::memory_order_acquire) & kMascaraNumero;
+// The mark the server wrote last, in the 24 bits that every depth here keeps. The server's reads
+// of the picture are done when it writes the mark; the acquiring load keeps this side's writes to
+// the picture after it.
+uint32_t MarcaLida() {
+    return std::atomic_ref<uint32_t>(*puMarca).load(std::memory_order_acquire) & 0xFFFFFF;
 }
 
 }  // namespace
@@ -140,7 +154,7 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
         IMX_Destroi();
         return false;
     }
-    // The picture's rows, then the number's pixel in a cache line of its own.
+    // The picture's rows, then the mark's pixel in a cache line of its own.
     const size_t iTamImagem = static_cast<size_t>(pImagem->bytes_per_line) * iAltura;
     const size_t iInicioMarca = (iTamImagem + 63) / 64 * 64;
     tSegmento.shmid = shmget(IPC_PRIVATE, iInicioMarca + 64, IPC_CREAT | 0600);
@@ -156,10 +170,10 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
         return false;
     }
     tSegmento.shmaddr = pImagem->data = static_cast<char*>(pMemoria);
-    tSegmento.readOnly = False;  // the server writes the numbers
+    tSegmento.readOnly = False;  // the server writes the marks
     puMarca = reinterpret_cast<uint32_t*>(tSegmento.shmaddr + iInicioMarca);
     *puMarca = 0;
-    uNumero = 0;
+    uMarcaEnviada = 0;
     const bool bAnexou = Anexa(pVisual, static_cast<unsigned>(tAtributos.depth), iLargura, iAltura);
     // Marked for removal now: it goes when both sides have let it go, even if this process dies.
     shmctl(tSegmento.shmid, IPC_RMID, nullptr);
@@ -180,11 +194,7 @@ bool IMX_Cria(Display* pTela, Window uJanela, int iLargura, int iAltura) {
 }
 
 void IMX_Destroi() {
-    if (pContextoMarca != nullptr) XFreeGC(pTelaX, pContextoMarca);
-    if (uDestino != 0) XRenderFreePicture(pTelaX, uDestino);
-    if (uFonte != 0) XRenderFreePicture(pTelaX, uFonte);
-    if (uMarca != 0) XFreePixmap(pTelaX, uMarca);
-    if (uImagem != 0) XFreePixmap(pTelaX, uImagem);
+    LiberaNoServidor();
     // The server handles the requests above before the detach, and keeps its own mapping until
     // then, so the memory may go at once on this side.
     if (pImagem != nullptr && tSegmento.shmaddr != nullptr) {
@@ -195,11 +205,8 @@ void IMX_Destroi() {
     }
     if (pImagem != nullptr) XDestroyImage(pImagem);
     pImagem = nullptr;
-    pContextoMarca = nullptr;
-    uDestino = uFonte = 0;
-    uMarca = uImagem = 0;
     puMarca = nullptr;
-    uNumero = 0;
+    uMarcaEnviada = 0;
     tSegmento = XShmSegmentInfo{};
 }
 
@@ -216,13 +223,14 @@ uint32_t IMX_Cor(uint8_t uR, uint8_t uG, uint8_t uB) {
 }
 
 void IMX_EsperaLida() {
-    if (uNumero == 0 || NumeroLido() == uNumero) return;
+    if (uMarcaEnviada == 0 || MarcaLida() == uMarcaEnviada) return;
     XSync(pTelaX, False);
 }
 
 void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR& tLugar,
                 bool bLimpa) {
     if (iRetangulos == 0 && !bLimpa) return;
+    IMX_EsperaLida();  // as a rule the caller has, before writing the picture
     const int e = tLugar.iEscala;
     if (e != iEscalaFonte) Escala(e);
     if (bLimpa) {
@@ -260,9 +268,8 @@ void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR&
                          y0 - tLugar.iDy, 0, 0, x0, y0, static_cast<unsigned>(x1 - x0),
                          static_cast<unsigned>(y1 - y0));
     }
-    uNumero = uNumero == kMascaraNumero ? 1 : uNumero + 1;
-    XSetForeground(pTelaX, pContextoMarca, uNumero);
-    XFillRectangle(pTelaX, uMarca, pContextoMarca, 0, 0, 1, 1);
+    uMarcaEnviada = uMarcaEnviada == 1 ? 2 : 1;
+    XFillRectangle(pTelaX, uMarca, vtpContextoMarca[uMarcaEnviada - 1], 0, 0, 1, 1);
     XFlush(pTelaX);
 }
 

@@ -1,13 +1,12 @@
 // The window's picture on x11: the screen's pixels kept in memory shared with the X server
-// (MIT-SHM) as one of the server's pixmaps, which the server scales into the window a rectangle
-// at a time (RENDER, nearest pixel). No update waits for a reply, as each of SDL's window
-// surface's does, and nothing comes back on the connection: after the rectangles the server
-// writes the update's number into one more pixel of that memory, so this side knows when it has
-// read them by looking there. A frame writes each pixel that changed once, not as a square of
-// the window's pixels, and makes no system call beyond the one that sends its requests. Used by
-// the window backend on x11 when the server offers both extensions with shared pixmaps and a
-// 32-bit true- or direct-colour window; otherwise that backend shows the screen through SDL's
-// surface.
+// (MIT-SHM) as one of the server's pixmaps, which the server scales into the window, cut to the
+// rectangles that changed (RENDER, nearest pixel). No update waits for a reply, as each of SDL's
+// window surface's does, and nothing comes back on the connection: after the rectangles the
+// server writes a mark into one more pixel of that memory, 1 or 2 by turns, so this side knows
+// when it has read them by looking there. A frame writes each pixel that changed once, not as a
+// square of the window's pixels. Used by the window backend on x11 when the server offers both
+// extensions with shared pixmaps and a 32-bit true- or direct-colour window; otherwise that
+// backend shows the screen through SDL's surface.
 #pragma once
 
 #include <SDL.h>
@@ -52,7 +51,8 @@ constexpr int kIMX_EscalaMax = 8;
 constexpr int kIMX_RetangulosMax = 2048;
 
 // Asks the server to show the picture's rectangles scaled in the window (painted black first
-// when bLimpa) and then to write the update's number, and sends the requests.
+// when bLimpa) and then to write the update's mark, and sends the requests. Waits first, as
+// IMX_EsperaLida, until the update before it has been read.
 void IMX_Mostra(const SDL_Rect* pvtRetangulos, int iRetangulos, const IMX_LUGAR& tLugar,
                 bool bLimpa);
 
