@@ -5,7 +5,8 @@
 # Needs SPRITES (the sprite directory) and a function fail MESSAGE. XVFB_OPCOES, when set, adds
 # options to the server's command line (-extension MIT-SHM: a server without shared memory);
 # XVFB_TELA, when set, is the screen's size and depth instead (1920x1440x24: the screen at three
-# times its size).
+# times its size); XVFB_PREFIXO, when set, is a command the server runs under (unshare --ipc: a
+# server that cannot reach this side's shared memory).
 T=$(mktemp -d); XVFB=; APP=
 cleanup() {
   [ -z "$APP" ] || { kill "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; } || true
@@ -16,8 +17,8 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # A free display; -displayfd writes the number it picked.
-# shellcheck disable=SC2086 # XVFB_OPCOES is a list of words
-Xvfb -displayfd 3 -screen 0 "${XVFB_TELA:-1280x1024x24}" -nolisten tcp ${XVFB_OPCOES:-} 3>"$T/dpy" 2>"$T/xvfb.log" &
+# shellcheck disable=SC2086 # XVFB_PREFIXO and XVFB_OPCOES are lists of words
+${XVFB_PREFIXO:-} Xvfb -displayfd 3 -screen 0 "${XVFB_TELA:-1280x1024x24}" -nolisten tcp ${XVFB_OPCOES:-} 3>"$T/dpy" 2>"$T/xvfb.log" &
 XVFB=$!
 i=0; until [ -s "$T/dpy" ]; do
   i=$((i + 1)); [ $i -le 100 ] || fail "Xvfb did not start"; sleep 0.1

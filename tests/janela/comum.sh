@@ -1,10 +1,14 @@
-# Shared by the window tests (sourced, POSIX sh, with SUSP and SPRITES set, and XVFB_TELA or
-# XVFB_OPCOES when wanted): exits 77 (skipped) when Xvfb or its tools are missing, defines
-# fail MESSAGE (the program's output shown, the last screenshot kept as
-# $TMPDIR/susp-janela-fail.ppm) and sai_com_q, and starts the server (tools/xvfb.sh).
+# Shared by the window tests (sourced, POSIX sh, with SUSP and SPRITES set, and XVFB_TELA,
+# XVFB_OPCOES or XVFB_PREFIXO when wanted): exits 77 (skipped) when Xvfb or its tools are missing
+# or XVFB_PREFIXO cannot run here, defines fail MESSAGE (the program's output shown, the last
+# screenshot kept as $TMPDIR/susp-janela-fail.ppm) and sai_com_q, and starts the server
+# (tools/xvfb.sh).
 for t in Xvfb xdotool import python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "SKIP: $t not installed"; exit 77; }
 done
+# shellcheck disable=SC2086 # XVFB_PREFIXO is a list of words
+[ -z "${XVFB_PREFIXO:-}" ] || $XVFB_PREFIXO true 2>/dev/null ||
+  { echo "SKIP: cannot run the server under $XVFB_PREFIXO here"; exit 77; }
 
 fail() {
   echo "FAIL: $*" >&2
