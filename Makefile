@@ -15,8 +15,9 @@ PREFIX     ?= /usr/local
 
 # Packages the build and the program need.
 PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-             libsdl2-dev libx11-dev libxext-dev libxrender-dev libpng-dev zlib1g-dev console-setup-linux \
-             libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+             libsdl2-dev libx11-dev libxext-dev libxrender-dev libpng-dev zlib1g-dev \
+             console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
+             fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
 # real-window test, the browser test.
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \

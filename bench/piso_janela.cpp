@@ -1,10 +1,10 @@
 // The floor of a window's CPU at the program's frame rate: a bare X client that, every timer
 // tick (about 54.9 ms), sleeps, looks at its connection, writes 30 pixels into a 640 x 480
 // picture shared with the server as a pixmap, has the server show a 640 x 16 strip of it at
-// twice its size in a 1280 x 960 window and then write a number into one more shared pixel, as
-// the program's present does with its changed pixels. What the program costs above this is its
-// own frame and present.
-// Usage: piso_janela [TICKS=300], with DISPLAY set (bench/cpu_janela.sh starts an Xvfb).
+// twice its size in a 1280 x 960 window and then write 1 or 2 by turns into one more shared
+// pixel, as the program's present does with its changed pixels. What the program costs above this
+// is its own frame and present. Usage: piso_janela [TICKS=300], with DISPLAY set
+// (bench/cpu_janela.sh starts an Xvfb).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -76,7 +76,12 @@ int main(int argc, char** argv) {
     XTransform tDobro = {
         {{XDoubleToFixed(0.5), 0, 0}, {0, XDoubleToFixed(0.5), 0}, {0, 0, XDoubleToFixed(1)}}};
     XRenderSetPictureTransform(pTela, uFonte, &tDobro);
-    GC pContexto = XCreateGC(pTela, uMarca, 0, nullptr);
+    GC vtpContexto[2];  // fill with 1, with 2
+    for (int i = 0; i < 2; ++i) {
+        XGCValues tValores;
+        tValores.foreground = static_cast<unsigned long>(i + 1);
+        vtpContexto[i] = XCreateGC(pTela, uMarca, GCForeground, &tValores);
+    }
     XSync(pTela, False);
     shmctl(tSegmento.shmid, IPC_RMID, nullptr);
     const int iConexao = ConnectionNumber(pTela);
@@ -91,15 +96,16 @@ int main(int argc, char** argv) {
             XEvent tEvento;
             while (XPending(pTela) != 0) XNextEvent(pTela, &tEvento);
         }
-        if ((*puMarca & 0xFFFFFF) != static_cast<uint32_t>(i)) XSync(pTela, False);
+        // The mark of tick i - 1 (0 before any).
+        const uint32_t uEsperada = i == 0 ? 0 : static_cast<uint32_t>(2 - (i - 1) % 2);
+        if ((*puMarca & 0xFFFFFF) != uEsperada) XSync(pTela, False);
         for (int y = 0; y < kAltura; y += 16) {
             reinterpret_cast<uint32_t*>(pImagem->data + y * pImagem->bytes_per_line)[i % kLargura] =
                 static_cast<uint32_t>(i);
         }
         XRenderComposite(pTela, PictOpSrc, uFonte, None, uDestino, 0, 0, 0, 0, 0, 0, 2 * kLargura,
                          32);
-        XSetForeground(pTela, pContexto, static_cast<unsigned long>(i + 1));
-        XFillRectangle(pTela, uMarca, pContexto, 0, 0, 1, 1);
+        XFillRectangle(pTela, uMarca, vtpContexto[1 - i % 2], 0, 0, 1, 1);
         XFlush(pTela);
     }
     const double dPorTique = (CpuUs() - dInicio) / iTiques;

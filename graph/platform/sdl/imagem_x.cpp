@@ -86,8 +86,6 @@ bool Anexa(Visual* pVisual, unsigned uProfundidade, int iLargura, int iAltura) {
         LiberaNoServidor();
         XShmDetach(pTelaX, &tSegmento);
         XSync(pTelaX, False);
-        uDestino = uFonte = 0;
-        uMarca = uImagem = 0;
     }
     XSetErrorHandler(pfnAntes);
     return bFeito;

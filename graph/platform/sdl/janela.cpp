@@ -331,10 +331,13 @@ void ApresentaSuperficie() {
     int iRetangulos = 0;
     const uint8_t* pColunas = PLT_TelaColunas();
     if (bSuperficieNova) {
-        // Also what a surface smaller than the screen shows: the part that fits, every time.
-        for (int y = 0; y < tAlvo.iAltura; ++y) {
-            auto* pLinha = reinterpret_cast<uint32_t*>(tAlvo.pPixels + y * tAlvo.iPasso);
-            std::fill_n(pLinha, tAlvo.iLargura, uPreto);
+        // Black where the screen does not reach (the shared picture, of the screen's size, has
+        // no such part); a surface smaller than the screen shows the part that fits.
+        if (t.iVisX * t.iEscala != tAlvo.iLargura || t.iVisY * t.iEscala != tAlvo.iAltura) {
+            for (int y = 0; y < tAlvo.iAltura; ++y) {
+                auto* pLinha = reinterpret_cast<uint32_t*>(tAlvo.pPixels + y * tAlvo.iPasso);
+                std::fill_n(pLinha, tAlvo.iLargura, uPreto);
+            }
         }
         for (int ty = 0; ty < t.iVisY; ty += kTileY) {
             Amplia(0, ty, t.iVisX, std::min(kTileY, t.iVisY - ty), t, tAlvo);
