@@ -58,11 +58,17 @@ deps-web:
 # The browser test's one npm package (playwright-core, pinned in tests/web/package-lock.json),
 # installed again whenever the lock file changes. Its own browser download is never used: the
 # test drives Debian's chromium. Some Node.js packages bring npm; Debian's comes apart, as npm.
+# Without network (or npm) nothing stops here: the browser test is then skipped, and says so.
 deps-npm: deps-test
-	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt || true
 	@if [ ! -f tests/web/node_modules/.package-lock.json ] || \
 	    [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then \
-	  cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	  if ! command -v npm >/dev/null 2>&1; then \
+	    echo "deps-npm: npm missing: the browser test (pagina_chromium) will be skipped"; \
+	  elif ! (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund); then \
+	    rm -rf tests/web/node_modules; \
+	    echo "deps-npm: npm ci failed (no network?): the browser test (pagina_chromium) will be skipped"; \
+	  fi; \
 	fi
 
 deps-npm-apt:
@@ -105,7 +111,7 @@ WASM_OPT   ?= wasm-opt
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
                   graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
-              analise/figuras.cpp analise/saida.cpp
+              analise/figuras.cpp analise/saida.cpp exporta/exporta.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
@@ -116,15 +122,22 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
-              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
-WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/susp.wasm \
-              $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
+              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
+              -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
+WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/sw.js \
+              $(BUILD_WEB)/susp.wasm $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
+# The page in one file that opens from the disk (file://).
+WEB_UNICO   = $(BUILD_WEB)/susp-offline.html
 
 web: deps deps-web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target graph
-	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS)
-	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes)"
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_UNICO)
+	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes hosted, without obj/)"
+	@echo "single file: $(WEB_UNICO) ($$(cat $(WEB_UNICO) | wc -c) bytes)"
+
+$(WEB_UNICO): $(WEB_ARQS) tools/pagina_offline.py
+	python3 tools/pagina_offline.py $(BUILD_WEB) $@
 
 $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
 	@mkdir -p $(dir $@)

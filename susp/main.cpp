@@ -10,16 +10,17 @@
 
 #include "analise/figuras.h"
 #include "analise/saida.h"
+#include "exporta/exporta.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
 #include "susp/susp.h"
-// The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands, no recording.
+// The web page (SUSP_SO_DEMO) carries the demo and export alone: no other subcommand, no
+// recording.
 #if !defined(SUSP_SO_DEMO)
 #include "analise/ajuste.h"
 #include "analise/compara.h"
-#include "exporta/exporta.h"
 #include "exporta/gravacao.h"
 #include "graficos/graficos.h"
 #endif
@@ -39,7 +40,9 @@ const SUBCOMANDO vtSubcomandos[] = {
 #if !defined(SUSP_SO_DEMO)
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
+#endif
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
+#if !defined(SUSP_SO_DEMO)
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
 #endif
     {nullptr, nullptr, nullptr},

@@ -414,10 +414,18 @@ async function Teclas(browser, sBase) {
   confere(tBaixado.suggestedFilename() === 'meu.txt' && sBaixado === sEsperado,
           `the download button gives the current rules file (${tBaixado.suggestedFilename()})`);
 
+  // The address holds the setup reached: a reload starts from the table loaded; the bare
+  // address from the default table.
+  confere(/#regras=0222333223012441221112224&/.test(page.url()),
+          `the link follows the table loaded (${page.url()})`);
   await page.reload();
   await pronta();
   await page.keyboard.press('f');
-  await esperaLinha(24, (s) => s === '  Z| MME| ME | I  | MA | MMA', 'after a reload: the default table');
+  await esperaLinha(24, (s) => s === '  Z| MME| ME | I  | MMA| MMA', 'after a reload: the table of the link');
+  await page.goto(sBase);
+  await pronta();
+  await page.keyboard.press('f');
+  await esperaLinha(24, (s) => s === '  Z| MME| ME | I  | MA | MMA', 'the bare address: the default table');
   await page.keyboard.press('l');
   await page.keyboard.type('meu.txt');
   await page.keyboard.press('Enter');
