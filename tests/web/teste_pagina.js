@@ -131,14 +131,20 @@ const kRegrasPadrao = '0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60
 
 // The run in a fresh directory holding what the page's store holds: the sprites and the
 // default rules file.
-function Nativo(sRoteiro, iQuadros) {
+// vtsMais: more options; mArquivos: more files of the directory, name -> text.
+function DirNativo(mArquivos = {}) {
   const d = fs.mkdtempSync(path.join(sTmp, 'n-'));
   for (const s of ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp']) {
     fs.copyFileSync(path.join(SPRITES, s), path.join(d, s));
   }
   fs.writeFileSync(path.join(d, 'regras.txt'), kRegrasPadrao);
+  for (const [sNome, sTexto] of Object.entries(mArquivos)) fs.writeFileSync(path.join(d, sNome), sTexto);
+  return d;
+}
+function Nativo(sRoteiro, iQuadros, vtsMais = [], mArquivos = {}) {
+  const d = DirNativo(mArquivos);
   fs.writeFileSync(path.join(d, 'roteiro.txt'), sRoteiro);
-  const vts = ['--headless', '--keys', 'roteiro.txt', '--screenshot', 'tela.png'];
+  const vts = ['--headless', '--keys', 'roteiro.txt', '--screenshot', 'tela.png'].concat(vtsMais);
   if (iQuadros) vts.push('--frames', String(iQuadros));
   const r = spawnSync(SUSP, vts, {cwd: d, encoding: 'latin1'});
   return {iCodigo: r.status, rgb: LePng(fs.readFileSync(path.join(d, 'tela.png')))};
@@ -496,6 +502,315 @@ async function Teclas(browser, sBase) {
   await ctx.close();
 }
 
+// ---- 3. The link's setup against the start options ----
+// A rules file of 25 digits and a ground line, as the page writes one for "regras=".
+function ArquivoDeDigitos(sDigitos, sChao) {
+  let s = '';
+  for (let i = 0; i < 5; ++i) s += sDigitos.slice(5 * i, 5 * i + 5).split('').join(' ') + '\n';
+  return s + sChao.replace(',', ' ') + '\n';
+}
+
+const kLinks = [
+  {sNome: 'every key', iQuadros: 300, sRoteiro: '0 f\n0 p\n99999 q\n',
+   sFrag: 'regras=4444433223012341221112224&chao=30,25&semente=7&vel=20&modelo=convencional&plano=0',
+   vtsNativo: ['--rules', 'r.txt', '--ground', '30,25', '--seed', '7', '--speed', '20', '--conventional'],
+   mArquivos: {'r.txt': ArquivoDeDigitos('4444433223012341221112224', '60,10')}, vtsAvisos: []},
+  {sNome: 'flat ground and a large seed', iQuadros: 250, sRoteiro: '0 p\n120 E\n99999 q\n',
+   sFrag: 'plano=1&semente=4294967295', vtsNativo: ['--flat', '--seed', '4294967295'], vtsAvisos: []},
+  {sNome: 'a table alone: the ground of the default file', iQuadros: 200, sRoteiro: '0 f\n0 p\n99999 q\n',
+   sFrag: 'regras=0123401234012340123401234', vtsNativo: ['--rules', 'r.txt'],
+   mArquivos: {'r.txt': ArquivoDeDigitos('0123401234012340123401234', '60,10')}, vtsAvisos: []},
+  {sNome: 'malformed keys dropped, the others applied', iQuadros: 200, sRoteiro: '0 p\n99999 q\n',
+   sFrag: 'vel=0&semente=abc&chao=5,99999&cor=azul&regras=12345&modelo=fuzzy&plano=1&vel=3',
+   vtsNativo: ['--flat', '--speed', '3'], vtsAvisos: ['vel', 'semente', 'chao', 'cor', 'regras']},
+  {sNome: 'limits: speed 500, ground 1,32767', iQuadros: 150, sRoteiro: '0 p\n99999 q\n',
+   sFrag: 'vel=500&chao=1,32767&modelo=convencional',
+   vtsNativo: ['--speed', '500', '--ground', '1,32767', '--conventional'], vtsAvisos: []},
+];
+
+async function Links(browser, sBase) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  for (const l of kLinks) {
+    const tNativo = Nativo(l.sRoteiro, l.iQuadros, l.vtsNativo, l.mArquivos || {});
+    // A new document each time: only the fragment would differ from the address before.
+    await page.goto('about:blank');
+    await page.goto(sBase + '?roteiro=' + encodeURIComponent(l.sRoteiro) + '&quadros=' + l.iQuadros +
+                    '#' + l.sFrag);
+    await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
+    const d = Diferencas(await CanvasRgb(page), tNativo.rgb);
+    const sAviso = await page.evaluate(() => document.querySelector('#aviso').textContent);
+    confere(d.n === 0, `link "${l.sNome}": canvas equals susp --headless ${l.vtsNativo.join(' ')}` +
+                       (d.n ? ` — ${d.n} pixels differ${d.sOnde}` : ''));
+    const vtsAchadas = [...sAviso.matchAll(/Link: (?:valor invalido para |chave desconhecida ')?(\w+)/g)]
+        .map((m) => m[1]);
+    confere(JSON.stringify(vtsAchadas) === JSON.stringify(l.vtsAvisos),
+            `link "${l.sNome}": the keys dropped are named (${sAviso || 'none'})`);
+  }
+
+  // The fragment follows the keys: each step's expectation from the step before.
+  await page.goto('about:blank');
+  await page.goto(sBase + '#semente=9&vel=20');
+  await page.waitForSelector('body[data-estado="rodando"]');
+  const frag = async () => {
+    await page.waitForTimeout(150);
+    return new URLSearchParams((await page.evaluate(() => location.hash)).slice(1));
+  };
+  let t = await frag();
+  confere(t.get('semente') === '9' && t.get('vel') === '20' && t.get('modelo') === 'fuzzy' &&
+          t.get('plano') === '0' && t.get('chao') === '60,10' &&
+          t.get('regras') === '0222333223012341221112224',
+          `opened with a link, the fragment holds the whole setup (${t})`);
+  const kPassos = [
+    {vtsTeclas: ['+'], pfn: (a, b) => Number(b.get('vel')) === Number(a.get('vel')) - 1, s: '"+"'},
+    {vtsTeclas: ['/'], pfn: (a, b) => Number(b.get('vel')) === 2 * Number(a.get('vel')), s: '"/"'},
+    {vtsTeclas: ['*'], pfn: (a, b) => Number(b.get('vel')) === Number(a.get('vel')) >> 1, s: '"*"'},
+    {vtsTeclas: ['-'], pfn: (a, b) => Number(b.get('vel')) === Number(a.get('vel')) + 1, s: '"-"'},
+    {vtsTeclas: ['t'], pfn: (a, b) => b.get('modelo') !== a.get('modelo'), s: '"t"'},
+    {vtsTeclas: ['E'], pfn: (a, b) => b.get('plano') !== a.get('plano'), s: '"E"'},
+    // Row ng (the first), column pp (the fourth) becomes mme (0).
+    {vtsTeclas: ['a', ...'ng,pp,mme', 'Enter'],
+     pfn: (a, b) => a.get('regras')[3] !== '0' &&
+                    b.get('regras') === a.get('regras').slice(0, 3) + '0' + a.get('regras').slice(4),
+     s: 'a rule typed at "a"'},
+    {vtsTeclas: ['e', ...'25', 'Enter', 'v', ...'33', 'Enter'], pfn: (a, b) => b.get('chao') === '25,33',
+     s: '"e" and "v"'},
+    {vtsTeclas: ['l', ...'regras.txt', 'Enter'],
+     pfn: (a, b) => b.get('regras') === '0222333223012341221112224' && b.get('chao') === '60,10',
+     s: '"l" of the default file'},
+  ];
+  for (const p of kPassos) {
+    const tAntes = t;
+    for (const k of p.vtsTeclas) await page.keyboard.press(k);
+    t = await frag();
+    confere(p.pfn(tAntes, t) && t.get('semente') === '9', `the fragment follows ${p.s} (${tAntes} -> ${t})`);
+  }
+  // The address as it stands reopens the same setup: its fragment, again.
+  const sAgora = page.url();
+  await page.goto('about:blank');
+  await page.goto(sAgora);
+  await page.waitForSelector('body[data-estado="rodando"]');
+  await page.waitForTimeout(200);
+  confere(page.url() === sAgora, `the link reopens the setup it holds (${sAgora})`);
+  await page.close();
+}
+
+// ---- 4. The pad and small screens ----
+// The key codes that reach the program, as a list, from the moment this is called.
+async function EscutaCodigos(page) {
+  await page.evaluate(() => {
+    window.vtiCodigos = [];
+    const pfn = Execucao.prototype.evento;
+    Execucao.prototype.evento = function(i) {
+      window.vtiCodigos.push(i);
+      return pfn.call(this, i);
+    };
+  });
+}
+
+async function Toque(browser, sBase) {
+  const kTelefones = [
+    {sNome: 'portrait, 3 device pixels a CSS pixel', w: 390, h: 844, dpr: 3},
+    {sNome: 'portrait, 1 device pixel a CSS pixel', w: 360, h: 740, dpr: 1},
+    {sNome: 'portrait, 2.625', w: 412, h: 915, dpr: 2.625},
+    {sNome: 'landscape', w: 844, h: 390, dpr: 3},
+  ];
+  for (const f of kTelefones) {
+    const ctx = await browser.newContext({viewport: {width: f.w, height: f.h}, deviceScaleFactor: f.dpr,
+                                          isMobile: true, hasTouch: true});
+    const page = await ctx.newPage();
+    page.on('pageerror', (e) => falha('page error: ' + e.message));
+    await page.goto(sBase);
+    await page.waitForSelector('body[data-estado="rodando"]');
+    const r = await page.evaluate(() => {
+      const b = document.querySelector('#tela').getBoundingClientRect();
+      return {w: b.width, h: b.height, iLarg: document.documentElement.clientWidth, iAlt: innerHeight,
+              dpr: devicePixelRatio, bTexto: getComputedStyle(document.querySelector('#formtexto')).display};
+    });
+    // Expected: the largest whole factor k of device pixels with 640 k within the width (and,
+    // in landscape, 480 k within the height left); with none, the width (or height) filled.
+    const dLarg = r.iLarg * r.dpr / 640;
+    const bRetrato = f.h > f.w;
+    // (Layout keeps sizes in 1/64 of a CSS pixel.)
+    const bOk = bRetrato ? (dLarg >= 1 ? Math.abs(r.w - 640 * Math.floor(dLarg) / r.dpr) < 0.05
+                                       : Math.abs(r.w - r.iLarg) < 0.05)
+                         : r.w <= r.iLarg && r.h <= r.iAlt && r.w > 0;
+    confere(bOk && Math.abs(r.w / r.h - 4 / 3) < 0.01 && r.bTexto !== 'none',
+            `phone ${f.sNome}: screen ${r.w} x ${r.h} CSS px in ${r.iLarg} x ${r.iAlt}, text field shown`);
+    await ctx.close();
+  }
+
+  // Pad taps and key presses give the program the same codes.
+  const ctx = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 2,
+                                        isMobile: true, hasTouch: true});
+  const page = await ctx.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  await page.goto(sBase);
+  await page.waitForSelector('body[data-estado="rodando"]');
+  await EscutaCodigos(page);
+  const vtsTeclas = await page.evaluate(() => [...document.querySelectorAll('#pad button')]
+      .map((b) => b.dataset.tecla).filter((s) => s !== 'q'));
+  for (const s of vtsTeclas) await page.tap(`#pad button[data-tecla="${s}"]`);
+  const vtiPad = await page.evaluate(() => window.vtiCodigos.splice(0));
+  for (const s of vtsTeclas) await page.keyboard.press(s);
+  const vtiTeclado = await page.evaluate(() => window.vtiCodigos.splice(0));
+  confere(vtiPad.length === vtsTeclas.length && JSON.stringify(vtiPad) === JSON.stringify(vtiTeclado),
+          `pad taps send what the keys send (${vtsTeclas.join(' ')}: ${vtiPad})`);
+  // The text field's line reaches a prompt as typed keys do.
+  await page.tap('#pad button[data-tecla="a"]');
+  await page.fill('#texto', 'z,pp,mma');
+  await page.press('#texto', 'Enter');
+  const vtiCampo = await page.evaluate(() => window.vtiCodigos.splice(0));
+  const vtiEsperado = ['a', ...'z,pp,mma'].map((c) => c.charCodeAt(0)).concat([0x100 + 13]);
+  confere(JSON.stringify(vtiCampo) === JSON.stringify(vtiEsperado),
+          `"a" then the text field: the prompt gets the line and Enter (${vtiCampo})`);
+  await page.waitForTimeout(300);
+  confere(/regras=0222333223012441221112224/.test(page.url()), `the rule typed in the field is in force (${page.url()})`);
+  await ctx.close();
+}
+
+// ---- 5. The store against junk ----
+async function Armazem(browser, sBase) {
+  const kLixo = [
+    {sNome: 'null', sGuardado: 'null', vtsFica: []},
+    {sNome: 'an array', sGuardado: '["a.txt","b"]', vtsFica: []},
+    {sNome: 'a number', sGuardado: '42', vtsFica: []},
+    {sNome: 'a string', sGuardado: '"0 0 0"', vtsFica: []},
+    {sNome: 'no JSON', sGuardado: '{"a.txt": "0 1', vtsFica: []},
+    {sNome: 'entries of every kind', vtsFica: ['a.txt'],
+     sGuardado: JSON.stringify({'a.txt': '4 4 4 4 4\n', 'b.txt': 5, '../c.txt': 'x', 'pneu0.bmp': 'y',
+                                'd.txt': null, 'e.txt': {x: 1}, 'f.txt': '\u0100'})},
+  ];
+  for (const l of kLixo) {
+    const ctx = await browser.newContext();
+    const page = await ctx.newPage();
+    page.on('pageerror', (e) => falha('page error: ' + e.message));
+    await page.goto(sBase);
+    await page.waitForSelector('body[data-estado="rodando"]');
+    await page.evaluate((s) => localStorage.setItem('susp.arquivos', s), l.sGuardado);
+    await page.reload();
+    const bRoda = await page.waitForSelector('body[data-estado="rodando"]', {timeout: 10000})
+        .then(() => true, () => false);
+    const r = await page.evaluate(() => ({
+      vtsLista: [...document.querySelectorAll('#arquivos li')].map((li) => li.dataset.nome),
+      sAviso: document.querySelector('#aviso').textContent,
+      vtsGuardados: Object.keys(JSON.parse(localStorage.getItem('susp.arquivos'))).sort(),
+    }));
+    const sEsperado = JSON.stringify(l.vtsFica.concat(['regras.txt']).sort());
+    confere(bRoda && JSON.stringify(r.vtsLista) === sEsperado && JSON.stringify(r.vtsGuardados) === sEsperado &&
+            r.sAviso.startsWith('Arquivos guardados:'),
+            `stored ${l.sNome}: the page runs, keeps ${sEsperado} and says so ("${r.sAviso}")`);
+    await ctx.close();
+  }
+
+  // The list's actions: load, download, rename, delete.
+  const ctx = await browser.newContext({acceptDownloads: true});
+  const page = await ctx.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  const sTabela = '4 4 4 4 4\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n40 20\n';
+  await page.goto(sBase);
+  await page.waitForSelector('body[data-estado="rodando"]');
+  await page.evaluate((s) => localStorage.setItem('susp.arquivos', JSON.stringify({'x.txt': s})), sTabela);
+  await page.reload();
+  await page.waitForSelector('body[data-estado="rodando"]');
+  await page.click('#arquivos li[data-nome="x.txt"] button[data-acao="carregar"]');
+  await page.waitForTimeout(300);
+  confere(/regras=4444433223012341221112224&chao=40,20&/.test(page.url()),
+          `"carregar" loads the file as "l" does (${page.url()})`);
+  const [tBaixado] = await Promise.all([page.waitForEvent('download'),
+    page.click('#arquivos li[data-nome="x.txt"] button[data-acao="baixar"]')]);
+  confere(fs.readFileSync(await tBaixado.path(), 'latin1') === sTabela && tBaixado.suggestedFilename() === 'x.txt',
+          '"baixar" gives the file');
+  page.once('dialog', (d) => d.accept('y.txt'));
+  await page.click('#arquivos li[data-nome="x.txt"] button[data-acao="renomear"]');
+  page.once('dialog', (d) => d.accept('pneu1.bmp'));
+  await page.click('#arquivos li[data-nome="y.txt"] button[data-acao="renomear"]');
+  page.once('dialog', (d) => d.accept());
+  await page.click('#arquivos li[data-nome="regras.txt"] button[data-acao="apagar"]');
+  const r = await page.evaluate(() => ({
+    vtsLista: [...document.querySelectorAll('#arquivos li')].map((li) => li.dataset.nome),
+    tGuardado: JSON.parse(localStorage.getItem('susp.arquivos')),
+  }));
+  confere(JSON.stringify(r.vtsLista) === '["y.txt"]' && JSON.stringify(r.tGuardado) === JSON.stringify({'y.txt': sTabela}),
+          `renamed (a sprite's name refused) and deleted: ${JSON.stringify(r)}`);
+  await ctx.close();
+}
+
+// ---- 6. ?comando= against the program ----
+async function Comandos(browser, sBase) {
+  const sMeu = '1 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 0\n60 10\n';
+  const kComandos = [
+    {sArgs: 'export --format fll'},
+    {sArgs: 'export --format fis --rules meu.txt', mArquivos: {'meu.txt': sMeu}},
+    {sArgs: 'export  --rules meu.txt --format fcl', mArquivos: {'meu.txt': sMeu}},
+    {sArgs: 'export --format fcl --out saida.fcl --rules meu.txt', mArquivos: {'meu.txt': sMeu}, sSaida: 'saida.fcl'},
+    {sArgs: 'export --format xyz'},
+    {sArgs: 'export --format fll --rules nada.txt'},
+    {sArgs: 'export --help'},
+    {sArgs: 'export --format fis --rules ruim.txt', mArquivos: {'ruim.txt': '9 9 9 9 9\n' + sMeu}},
+  ];
+  for (const c of kComandos) {
+    const d = DirNativo(c.mArquivos || {});
+    const r = spawnSync(SUSP, c.sArgs.split(' ').filter((s) => s), {cwd: d, encoding: 'utf-8'});
+    const ctx = await browser.newContext();
+    const page = await ctx.newPage();
+    page.on('pageerror', (e) => falha('page error: ' + e.message));
+    if (c.mArquivos) {
+      await page.goto(sBase + '?comando=' + encodeURIComponent('export --help'));
+      await page.waitForSelector('body[data-estado="terminou"]');
+      await page.evaluate((m) => {
+        const t = JSON.parse(localStorage.getItem('susp.arquivos'));
+        localStorage.setItem('susp.arquivos', JSON.stringify(Object.assign(t, m)));
+      }, c.mArquivos);
+    }
+    await page.goto(sBase + '?comando=' + encodeURIComponent(c.sArgs));
+    await page.waitForSelector('body[data-estado="terminou"]', {timeout: 60000});
+    const p = await page.evaluate(() => ({
+      sSaida: document.querySelector('#saida').textContent, sErros: document.querySelector('#erros').textContent,
+      iCodigo: Number(document.body.dataset.codigo), tArquivos: JSON.parse(localStorage.getItem('susp.arquivos')),
+    }));
+    let bArquivo = true;
+    if (c.sSaida) bArquivo = p.tArquivos[c.sSaida] === fs.readFileSync(path.join(d, c.sSaida), 'latin1');
+    confere(p.sSaida === r.stdout && p.sErros === r.stderr && p.iCodigo === r.status && bArquivo,
+            `?comando=${c.sArgs}: output, errors, status ${p.iCodigo} (native ${r.status})` +
+            (c.sSaida ? ', and the file written to the store' : '') +
+            (p.sErros !== r.stderr ? ` — errors "${p.sErros}" vs "${r.stderr}"` : ''));
+    await ctx.close();
+  }
+  const page = await browser.newPage();
+  await page.goto(sBase + '?comando=' + encodeURIComponent('compare --plot x.png default'));
+  await page.waitForSelector('body[data-estado="terminou"]');
+  const p = await page.evaluate(() => ({sErros: document.querySelector('#erros').textContent,
+                                        iCodigo: Number(document.body.dataset.codigo)}));
+  confere(p.iCodigo === 2 && /--plot/.test(p.sErros), `--plot is refused with status 2 ("${p.sErros.trim()}")`);
+  await page.close();
+}
+
+// ---- 7. The single file, from the disk ----
+async function ArquivoUnico(browser) {
+  const sArq = path.join(path.resolve(PAGINA), 'susp-offline.html');
+  if (!fs.existsSync(sArq)) {
+    falha('susp-offline.html not built');
+    return;
+  }
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  for (const r of [kRoteiros[2], {sNome: 'a link', sRoteiro: '0 f\n0 p\n99999 q\n', iQuadros: 120}]) {
+    const bLink = r.sNome === 'a link';
+    const tNativo = Nativo(r.sRoteiro, r.iQuadros, bLink ? ['--speed', '4', '--seed', '3'] : []);
+    await page.goto('about:blank');
+    await page.goto('file://' + sArq + '?roteiro=' + encodeURIComponent(r.sRoteiro) + '&quadros=' +
+                    r.iQuadros + (bLink ? '#vel=4&semente=3' : ''));
+    await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
+    const d = Diferencas(await CanvasRgb(page), tNativo.rgb);
+    const sAviso = await page.evaluate(() => document.querySelector('#aviso').textContent);
+    confere(d.n === 0 && /Aberta do disco/.test(sAviso),
+            `file:// "${r.sNome}": canvas equals the headless screenshot, the page says what it lacks` +
+            (d.n ? ` — ${d.n} pixels differ${d.sOnde}` : ''));
+  }
+  await page.close();
+}
+
 (async () => {
   const srv = await Servidor(path.resolve(PAGINA));
   const sBase = `http://127.0.0.1:${srv.address().port}/index.html`;
@@ -504,8 +819,12 @@ async function Teclas(browser, sBase) {
   const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
                                          args: vtsArgs});
   try {
-    await Roteiros(browser, sBase);
-    await Teclas(browser, sBase);
+    const vtsSo = (process.env.PAGINA_SO || '').split(',').filter((x) => x);
+    const kPartes = {Roteiros, Teclas, Links, Toque, Armazem, Comandos, ArquivoUnico};
+    for (const [sNome, pfn] of Object.entries(kPartes)) {
+      if (vtsSo.length && !vtsSo.includes(sNome)) continue;
+      await pfn(browser, sBase);
+    }
   } catch (e) {
     falha(e.stack || String(e));
   } finally {
