@@ -111,7 +111,8 @@ WASM_OPT   ?= wasm-opt
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
                   graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
-              analise/figuras.cpp analise/saida.cpp exporta/exporta.cpp
+              analise/figuras.cpp analise/saida.cpp analise/paralelo.cpp analise/progresso.cpp \
+              analise/compara.cpp analise/ajuste.cpp exporta/exporta.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written

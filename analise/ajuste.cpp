@@ -15,7 +15,9 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <csignal>
+#if !defined(__wasi__)
+#include <csignal>  // WebAssembly has no signals
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -843,19 +845,23 @@ int AJU_Comando(int argc, char** argv) {
     b.pLog = pLog;
 
     // Ctrl+C ends the search at the next unit; a second one ends the program as usual.
+    bParar = false;
+#if !defined(__wasi__)
     struct sigaction tAcao {
     }, tAntiga{};
     tAcao.sa_handler = AoInterromper;
     sigemptyset(&tAcao.sa_mask);
     tAcao.sa_flags = SA_RESETHAND;
-    bParar = false;
     sigaction(SIGINT, &tAcao, &tAntiga);
+#endif
 
     const auto t0 = std::chrono::steady_clock::now();
     RESULTADO r;
     Busca(b, p, tInicio, r);
     const double dSegundos = Segundos(t0);
+#if !defined(__wasi__)
     sigaction(SIGINT, &tAntiga, nullptr);
+#endif
     int iStatus = 0;
     if (pLog && (std::fclose(pLog) != 0)) {
         fprintf(stderr, "susp: %s: %s\n", p.pvtcLog, std::strerror(errno));

@@ -8,12 +8,16 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#if !defined(__wasi__)
 #include <thread>
+#endif
 
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
+#if !defined(__wasi__)
 #include "graficos/graficos.h"
+#endif
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
@@ -159,6 +163,10 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
 
     PROGRESSO tProg;
     PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
+#if defined(__wasi__)
+    // WebAssembly has one thread: no line of progress beside the work.
+    PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+#else
     if (tPedido.bProgresso && tProg.bAtivo) {
         // The workers run on their own threads; this one only draws the line.
         std::atomic<bool> bFim{false};
@@ -175,6 +183,7 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     } else {
         PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
     }
+#endif
 
     for (char b : t.vtbFalhou) {
         if (b) {
@@ -492,6 +501,13 @@ namespace {
 
 // The picture of a comparison: the first ground's rows, each config's mean figures and their
 // spread over the grounds.
+#if defined(__wasi__)
+// The page's module has no picture library: the page draws its own chart.
+int Desenha(const char* pvtcArq, const CMP_PEDIDO&, const CMP_RESULTADO&) {
+    fprintf(stderr, "susp: compare: --plot nao existe nesta versao: %s\n", pvtcArq);
+    return 1;
+}
+#else
 int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes) {
     ENTRADACOMPARA e;
     char vtc[160];
@@ -519,6 +535,7 @@ int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO&
     }
     return GRA_Compara(e, pvtcArq) == 0 ? 0 : 1;
 }
+#endif
 
 }  // namespace
 
@@ -566,7 +583,9 @@ int CMP_Comando(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(a, "--plot") == 0) {
             if (!v || !*v) return Erro("%s pede um nome de arquivo .png ou .svg", a);
+#if !defined(__wasi__)
             if (!GRA_ExtensaoValida(v)) return Erro("--plot: use .png ou .svg: %s", v);
+#endif
             pvtcGrafico = v;
             ++i;
         } else if (const int r = OPC_LeMotor(argc, argv, i, tMotor); r != 0) {

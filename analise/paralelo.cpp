@@ -1,12 +1,19 @@
 #include "analise/paralelo.h"
 
 #include <atomic>
+#if !defined(__wasi__)
 #include <thread>
 #include <vector>
+#endif
 
+// WebAssembly without threads (the page's module): one core, the calling thread's.
 int PAR_Nucleos() {
+#if defined(__wasi__)
+    return 1;
+#else
     const unsigned u = std::thread::hardware_concurrency();
     return u == 0 ? 1 : static_cast<int>(u);
+#endif
 }
 
 void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), void* pCtx,
@@ -22,9 +29,13 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
             pfn(pCtx, i);
         }
     };
+#if defined(__wasi__)
+    Trabalha();  // every unit on the calling thread, in index order, whatever iJobs says
+#else
     std::vector<std::thread> vtThreads;
     vtThreads.reserve(static_cast<size_t>(iJobs - 1));
     for (int j = 1; j < iJobs; ++j) vtThreads.emplace_back(Trabalha);
     Trabalha();
     for (std::thread& t : vtThreads) t.join();
+#endif
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analise/ajuste.h"
+#include "analise/compara.h"
 #include "analise/figuras.h"
 #include "analise/saida.h"
 #include "exporta/exporta.h"
@@ -16,11 +18,9 @@
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
 #include "susp/susp.h"
-// The web page (SUSP_SO_DEMO) carries the demo and export alone: no other subcommand, no
+// The web page (SUSP_SO_DEMO) carries the demo, compare, tune and export: no plot, no
 // recording.
 #if !defined(SUSP_SO_DEMO)
-#include "analise/ajuste.h"
-#include "analise/compara.h"
 #include "exporta/gravacao.h"
 #include "graficos/graficos.h"
 #endif
@@ -37,10 +37,8 @@ struct SUBCOMANDO {
 };
 
 const SUBCOMANDO vtSubcomandos[] = {
-#if !defined(SUSP_SO_DEMO)
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
-#endif
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
 #if !defined(SUSP_SO_DEMO)
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},

@@ -326,7 +326,10 @@ class Execucao {
       const v = this.mem();
       let iTipo;
       let lDireitos = kDireitosTodos;
-      if (fd <= 2) {
+      if (fd <= 2 && this.vtuCaptura) {
+        iTipo = 0;  // kept whole for the page, as a pipe would: no terminal
+        lDireitos &= ~((1n << 2n) | (1n << 5n));
+      } else if (fd <= 2) {
         iTipo = kTipoChar;
         lDireitos &= ~((1n << 2n) | (1n << 5n));  // no seek, no tell: a terminal
       } else if (fd === kDirRaiz) {

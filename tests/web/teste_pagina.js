@@ -743,7 +743,14 @@ async function Comandos(browser, sBase) {
     {sArgs: 'export --format fll'},
     {sArgs: 'export --format fis --rules meu.txt', mArquivos: {'meu.txt': sMeu}},
     {sArgs: 'export  --rules meu.txt --format fcl', mArquivos: {'meu.txt': sMeu}},
-    {sArgs: 'export --format fcl --out saida.fcl --rules meu.txt', mArquivos: {'meu.txt': sMeu}, sSaida: 'saida.fcl'},
+    {sArgs: 'export --format fcl --out saida.fcl --rules meu.txt', mArquivos: {'meu.txt': sMeu}, vtsSaidas: ['saida.fcl']},
+    {sArgs: 'compare --seeds 1-3 --frames 800 default conventional meu.txt --csv c.csv --json c.json',
+     mArquivos: {'meu.txt': sMeu}, vtsSaidas: ['c.csv', 'c.json']},
+    {sArgs: 'compare --jobs 8 --seed 4 --flat --speed 7 default'},
+    {sArgs: 'compare --seeds 2-1 default'},
+    {sArgs: 'tune --out t.txt --budget 30 --frames 400 --seeds 1-2 --holdout 5-6 --rules meu.txt',
+     mArquivos: {'meu.txt': sMeu}, vtsSaidas: ['t.txt']},
+    {sArgs: 'tune --budget 5'},
     {sArgs: 'export --format xyz'},
     {sArgs: 'export --format fll --rules nada.txt'},
     {sArgs: 'export --help'},
@@ -769,12 +776,14 @@ async function Comandos(browser, sBase) {
       sSaida: document.querySelector('#saida').textContent, sErros: document.querySelector('#erros').textContent,
       iCodigo: Number(document.body.dataset.codigo), tArquivos: JSON.parse(localStorage.getItem('susp.arquivos')),
     }));
-    let bArquivo = true;
-    if (c.sSaida) bArquivo = p.tArquivos[c.sSaida] === fs.readFileSync(path.join(d, c.sSaida), 'latin1');
-    confere(p.sSaida === r.stdout && p.sErros === r.stderr && p.iCodigo === r.status && bArquivo,
+    const bArquivo = (c.vtsSaidas || []).every(
+        (s) => p.tArquivos[s] === fs.readFileSync(path.join(d, s), 'latin1'));
+    // tune's last line tells how long the search took: that alone may differ.
+    const tempo = (x) => x.replace(/ em [0-9.]+ s \([0-9]+ por segundo\)\n$/, ' em T s (R por segundo)\n');
+    confere(p.sSaida === r.stdout && tempo(p.sErros) === tempo(r.stderr) && p.iCodigo === r.status && bArquivo,
             `?comando=${c.sArgs}: output, errors, status ${p.iCodigo} (native ${r.status})` +
-            (c.sSaida ? ', and the file written to the store' : '') +
-            (p.sErros !== r.stderr ? ` — errors "${p.sErros}" vs "${r.stderr}"` : ''));
+            (c.vtsSaidas ? `, and ${c.vtsSaidas.join(', ')} written to the store` : '') +
+            (tempo(p.sErros) !== tempo(r.stderr) ? ` — errors "${p.sErros}" vs "${r.stderr}"` : ''));
     await ctx.close();
   }
   const page = await browser.newPage();
