@@ -1,13 +1,18 @@
 // The page side of the demo: loads the WebAssembly module, gives it its WASI calls (a small file
 // store in place of the disk, the console streams, the command line), lets it wait without
-// blocking the page (Asyncify), paints the canvas and turns key presses into the key codes the
-// program reads.
+// blocking the page (Asyncify), paints the canvas and turns key presses (and the pad's taps)
+// into the key codes the program reads.
 //
-// Two modes, chosen by the address:
-//   index.html                          the demo, as in the window; rules files in localStorage
+// Three modes, chosen by the address:
+//   index.html                          the demo, as in the window; files in localStorage
 //   index.html?roteiro=SCRIPT&quadros=N the scripted run (susp --headless --keys SCRIPT
 //                                       --frames N), virtual clock, files in memory only;
 //                                       keys= (script=) and frames= are the same
+//   index.html?comando=ARGS&entrada=TEXT  susp ARGS (a subcommand), TEXT its standard input,
+//                                       its output shown whole; files in localStorage
+// In the first two, the fragment #regras=...&chao=...&semente=...&vel=...&modelo=...&plano=...
+// gives the start options, and in the demo it follows the setup the user reaches.
+// The single file (susp-offline.html) holds the module and the sprites in vtsSuspEmbutido.
 'use strict';
 
 const kLargura = 640;

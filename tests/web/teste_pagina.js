@@ -4,7 +4,17 @@
 //      status is the same.
 //   2. Real key presses: starts paused; "p" runs; "+" and "*" speed the ground up; "t"; a rule
 //      typed at the "a" prompt; "f"; Escape at a prompt; "S" then "l" of a rules file; a reload
-//      that still finds it; download and upload; "q" ends the run and offers to start again.
+//      that keeps the link's setup; download and upload; "q" ends the run and offers to start
+//      again.
+//   3. Links: a scripted run opened with a setup in the fragment gives the canvas and the trace
+//      of the program run with the equivalent start options; malformed keys are named and
+//      dropped; the fragment follows every key that changes the setup.
+//   4. Phones (touch emulated): the screen's size in portrait and landscape; pad taps give the
+//      program the codes key presses give; the text field feeds a prompt.
+//   5. The store: junk in the local storage never stops the page; the file list's actions.
+//   6. ?comando=: export, compare and tune print and write what the program does.
+//   7. susp-offline.html from file://: scripted runs equal the headless screenshot.
+// PAGINA_SO=Links,Toque,... runs only those parts (names as in kPartes below).
 // The console text is read off the canvas cell by cell with the console font, so the checks
 // name the texts the program shows.
 // Usage: node teste_pagina.js SUSP PAGE_DIR SPRITES_DIR FONT.psf.gz
@@ -542,6 +552,31 @@ async function Links(browser, sBase) {
     const sAviso = await page.evaluate(() => document.querySelector('#aviso').textContent);
     confere(d.n === 0, `link "${l.sNome}": canvas equals susp --headless ${l.vtsNativo.join(' ')}` +
                        (d.n ? ` — ${d.n} pixels differ${d.sOnde}` : ''));
+    // The trace of the run the page makes of the link (its options, its rules file) against
+    // the program's with the equivalent options.
+    const sTraco = await page.evaluate(async ([sFrag, sRoteiro, iQuadros]) => {
+      const tMod = await WebAssembly.compile(await (await fetch('susp.wasm')).arrayBuffer());
+      const a = new Armazem(false);
+      for (const s of kSprites) a.poe(s, new Uint8Array(await (await fetch(s)).arrayBuffer()), true);
+      a.poe('roteiro', new TextEncoder().encode(sRoteiro), true);
+      const tLink = LeLink('#' + sFrag);
+      if (tLink.mValores.has('regras')) {
+        a.poe(kArquivoLink, new TextEncoder().encode(
+            TextoRegras(tLink.mValores.get('regras'), tLink.mValores.get('chao') || '60,10')), true);
+      }
+      const vts = ['susp'].concat(ArgsDoLink(tLink), ['--headless', '--keys', 'roteiro', '--frames',
+                                                      String(iQuadros), '--trace', 'traco.csv']);
+      const e = new Execucao(tMod, vts, a, {mostra: () => {}, aoAtualizarArquivo: () => {}});
+      await e.roda();
+      return new TextDecoder('latin1').decode(a.pega('traco.csv').vtuDados);
+    }, [l.sFrag, l.sRoteiro, l.iQuadros]);
+    const dT = DirNativo(l.mArquivos || {});
+    fs.writeFileSync(path.join(dT, 'roteiro.txt'), l.sRoteiro);
+    spawnSync(SUSP, ['--headless', '--keys', 'roteiro.txt', '--frames', String(l.iQuadros), '--trace',
+                     'traco.csv'].concat(l.vtsNativo), {cwd: dT});
+    const sTracoNativo = fs.readFileSync(path.join(dT, 'traco.csv'), 'latin1');
+    confere(sTraco === sTracoNativo && sTraco.split('\n').length === l.iQuadros + 2,
+            `link "${l.sNome}": the trace equals the program's (${sTraco.split('\n').length - 2} frames)`);
     const vtsAchadas = [...sAviso.matchAll(/Link: (?:valor invalido para |chave desconhecida ')?(\w+)/g)]
         .map((m) => m[1]);
     confere(JSON.stringify(vtsAchadas) === JSON.stringify(l.vtsAvisos),
