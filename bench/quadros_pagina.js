@@ -46,8 +46,6 @@ const mediana = (vt) => [...vt].sort((a, b) => a - b)[Math.floor(vt.length / 2)]
     spawnSync(SUSP, ['--headless', '--keys', 'roteiro.txt', '--frames', String(n)], {cwd: d});
     return Number(process.hrtime.bigint() - t0) / 1e6;
   };
-  const vtNativo = [];
-  for (let i = 0; i < iVezes; ++i) vtNativo.push(tempoNativo(iQuadros) - tempoNativo(1));
 
   const srv = await Servidor(path.resolve(PAGINA));
   const sBase = `http://127.0.0.1:${srv.address().port}/index.html`;
@@ -76,8 +74,13 @@ const mediana = (vt) => [...vt].sort((a, b) => a - b)[Math.floor(vt.length / 2)]
     await page.waitForSelector('body[data-estado="terminou"]', {timeout: 600000});
     return page.evaluate(() => window.mEstados.terminou - window.mEstados.rodando);
   };
-  const vtPagina = [];
-  for (let i = 0; i < iVezes; ++i) vtPagina.push((await tempoPagina(iQuadros)) - (await tempoPagina(1)));
+  // In turns, so that a change of the machine's load falls on both alike; each pair's ratio.
+  const vtNativo = [], vtPagina = [], vtRazao = [];
+  for (let i = 0; i < iVezes; ++i) {
+    vtNativo.push(tempoNativo(iQuadros) - tempoNativo(1));
+    vtPagina.push((await tempoPagina(iQuadros)) - (await tempoPagina(1)));
+    vtRazao.push(vtNativo[i] / vtPagina[i]);
+  }
   const vtPrimeiro = [];
   for (let i = 0; i < 3 * iVezes; ++i) {
     await page.goto('about:blank');
@@ -91,7 +94,8 @@ const mediana = (vt) => [...vt].sort((a, b) => a - b)[Math.floor(vt.length / 2)]
   const dN = mediana(vtNativo), dP = mediana(vtPagina);
   console.log(`${iQuadros} frames: native ${dN.toFixed(1)} ms (${(1000 * iQuadros / dN).toFixed(0)} frames/s), ` +
               `page ${dP.toFixed(1)} ms (${(1000 * iQuadros / dP).toFixed(0)} frames/s): page at ` +
-              `${(100 * dN / dP).toFixed(0)} % of native (medians of ${iVezes})`);
+              `${(100 * mediana(vtRazao)).toFixed(0)} % of native (median of ${iVezes} pairs; ` +
+              `${(100 * Math.min(...vtRazao)).toFixed(0)}-${(100 * Math.max(...vtRazao)).toFixed(0)} %)`);
   console.log(`first picture on the canvas: ${Math.min(...vtPrimeiro).toFixed(1)}-` +
               `${Math.max(...vtPrimeiro).toFixed(1)} ms after navigation start, median ` +
               `${mediana(vtPrimeiro).toFixed(1)} ms (${vtPrimeiro.length} loads)`);
