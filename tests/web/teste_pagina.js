@@ -13,7 +13,8 @@
 //      program the codes key presses give; the text field feeds a prompt.
 //   5. The store: junk in the local storage never stops the page; the file list's actions.
 //   6. ?comando=: export, compare and tune print and write what the program does.
-//   7. susp-offline.html from file://: scripted runs equal the headless screenshot.
+//   Then: offline after the first visit (the service worker).
+//   7. susp-offline.html from file://: scripted runs equal the headless screenshot; a command.
 // PAGINA_SO=Links,Toque,... runs only those parts (names as in kPartes below).
 // The console text is read off the canvas cell by cell with the console font, so the checks
 // name the texts the program shows.
@@ -830,6 +831,26 @@ async function Comandos(browser, sBase) {
   await page.close();
 }
 
+// ---- Offline after the first visit (the service worker) ----
+async function SemRede(browser, sBase) {
+  const ctx = await browser.newContext();
+  const page = await ctx.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  await page.goto(sBase);
+  await page.waitForSelector('body[data-estado="rodando"]');
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // Once the worker controls the page, the files of a load go through it into its cache.
+  await page.reload();
+  await page.waitForSelector('body[data-estado="rodando"]');
+  const bControlada = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+  await ctx.setOffline(true);
+  await page.reload();
+  const bRoda = await page.waitForSelector('body[data-estado="rodando"]', {timeout: 10000})
+      .then(() => true, () => false);
+  confere(bControlada && bRoda, `offline after the first visit: the page loads and runs (controlled ${bControlada})`);
+  await ctx.close();
+}
+
 // ---- 7. The single file, from the disk ----
 async function ArquivoUnico(browser) {
   const sArq = path.join(path.resolve(PAGINA), 'susp-offline.html');
@@ -852,6 +873,12 @@ async function ArquivoUnico(browser) {
             `file:// "${r.sNome}": canvas equals the headless screenshot, the page says what it lacks` +
             (d.n ? ` — ${d.n} pixels differ${d.sOnde}` : ''));
   }
+  const sArgs = 'export --format fis';
+  const rNativo = spawnSync(SUSP, sArgs.split(' '), {cwd: DirNativo(), encoding: 'utf-8'});
+  await page.goto('file://' + sArq + '?comando=' + encodeURIComponent(sArgs));
+  await page.waitForSelector('body[data-estado="terminou"]', {timeout: 60000});
+  const sSaida = await page.evaluate(() => document.querySelector('#saida').textContent);
+  confere(sSaida === rNativo.stdout && rNativo.status === 0, `file:// ?comando=${sArgs}: the program's output`);
   await page.close();
 }
 
@@ -864,7 +891,7 @@ async function ArquivoUnico(browser) {
                                          args: vtsArgs});
   try {
     const vtsSo = (process.env.PAGINA_SO || '').split(',').filter((x) => x);
-    const kPartes = {Roteiros, Teclas, Links, Toque, Armazem, Comandos, ArquivoUnico};
+    const kPartes = {Roteiros, Teclas, Links, Toque, Armazem, Comandos, SemRede, ArquivoUnico};
     for (const [sNome, pfn] of Object.entries(kPartes)) {
       if (vtsSo.length && !vtsSo.includes(sNome)) continue;
       await pfn(browser, sBase);
