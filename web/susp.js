@@ -737,6 +737,11 @@ function Pagina() {
     history.replaceState(null, '', '#' + sConfig);
   };
 
+  // A link opened over this page changes only the fragment: the page starts again from it.
+  window.addEventListener('hashchange', () => {
+    if (!bComando && location.hash.replace(/^#/, '') !== sConfigMostrada) location.reload();
+  });
+
   const tTela = {
     mostra: (tImagem, x, y, w, h) => ctx.putImageData(tImagem, 0, 0, x, y, w, h),
     aoAtualizarArquivo: (sNome) => {

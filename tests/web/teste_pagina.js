@@ -621,6 +621,22 @@ async function Links(browser, sBase) {
     t = await frag();
     confere(p.pfn(tAntes, t) && t.get('semente') === '9', `the fragment follows ${p.s} (${tAntes} -> ${t})`);
   }
+  // "Copiar link" gives the address of the setup.
+  const sAntes = page.url();
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#copiarlink');
+  const sCopiado = await page.evaluate(() => navigator.clipboard.readText());
+  confere(sCopiado === page.url(), `"Copiar link" copies the address of the setup (${sCopiado})`);
+  // A link opened over the page (only the fragment differs) starts it again from that link.
+  await page.goto(sBase + '#vel=33&modelo=convencional');
+  // The page loads again and writes the whole setup back into the fragment.
+  await page.waitForFunction(() => /semente=/.test(location.hash), null, {timeout: 10000}).catch(() => {});
+  t = await frag();
+  confere(t.get('vel') === '33' && t.get('modelo') === 'convencional' && t.get('semente') === '1',
+          `a link opened over the page applies (${t})`);
+  await page.goto(sAntes);
+  await page.waitForFunction((s) => location.href === s, sAntes);
+  await page.waitForSelector('body[data-estado="rodando"]');
   // The address as it stands reopens the same setup: its fragment, again.
   const sAgora = page.url();
   await page.goto('about:blank');
