@@ -12,7 +12,8 @@
 //   4. Phones (touch emulated): the screen's size in portrait and landscape; pad taps give the
 //      program the codes key presses give; the text field feeds a prompt.
 //   5. The store: junk in the local storage never stops the page; the file list's actions.
-//   6. ?comando=: export, compare and tune print and write what the program does.
+//   6. ?comando=: export, compare, tune and the demo's batch and scripted runs (a script as
+//      &entrada=) print and write what the program does.
 //   Then: offline after the first visit (the service worker).
 //   7. susp-offline.html from file://: scripted runs equal the headless screenshot; a command.
 // PAGINA_SO=Links,Toque,... runs only those parts (names as in kPartes below).
@@ -803,6 +804,10 @@ async function Comandos(browser, sBase) {
     {sArgs: 'tune --out t.txt --budget 30 --frames 400 --seeds 1-2 --holdout 5-6 --rules meu.txt',
      mArquivos: {'meu.txt': sMeu}, vtsSaidas: ['t.txt']},
     {sArgs: 'tune --budget 5'},
+    // Standard input from &entrada=: a script read from "-".
+    {sArgs: '--batch --frames 40 --trace t.csv', vtsSaidas: ['t.csv']},
+    {sArgs: '--headless --keys - --frames 90 --trace t.csv', sEntrada: '0 p\n30 t\n60 E\n', vtsSaidas: ['t.csv']},
+    {sArgs: '--headless --keys -', sEntrada: '0 p\n5 a\\q\n'},
     {sArgs: 'export --format xyz'},
     {sArgs: 'export --format fll --rules nada.txt'},
     {sArgs: 'export --help'},
@@ -810,7 +815,8 @@ async function Comandos(browser, sBase) {
   ];
   for (const c of kComandos) {
     const d = DirNativo(c.mArquivos || {});
-    const r = spawnSync(SUSP, c.sArgs.split(' ').filter((s) => s), {cwd: d, encoding: 'utf-8'});
+    const r = spawnSync(SUSP, c.sArgs.split(' ').filter((s) => s), {cwd: d, encoding: 'utf-8',
+                                                                     input: c.sEntrada || ''});
     const ctx = await browser.newContext();
     const page = await ctx.newPage();
     page.on('pageerror', (e) => falha('page error: ' + e.message));
@@ -822,7 +828,8 @@ async function Comandos(browser, sBase) {
         localStorage.setItem('susp.arquivos', JSON.stringify(Object.assign(t, m)));
       }, c.mArquivos);
     }
-    await page.goto(sBase + '?comando=' + encodeURIComponent(c.sArgs));
+    await page.goto(sBase + '?comando=' + encodeURIComponent(c.sArgs) +
+                    (c.sEntrada ? '&entrada=' + encodeURIComponent(c.sEntrada) : ''));
     await page.waitForSelector('body[data-estado="terminou"]', {timeout: 60000});
     const p = await page.evaluate(() => ({
       sSaida: document.querySelector('#saida').textContent, sErros: document.querySelector('#erros').textContent,
