@@ -26,7 +26,7 @@ struct CMP_PEDIDO {
     uint32_t uSementeIni = 1;  // the grounds: every seed from uSementeIni to uSementeFim
     uint32_t uSementeFim = 1;
     int32_t lQuadros = 5000;  // frames of each run
-    int iJobs = 0;            // threads; 0 = one per core
+    int iJobs = 0;            // threads; 0 = one per processor
     bool bSeries = false;     // keep the rows of the first seed's runs (for a plot)
     bool bProgresso = false;  // progress line on stderr (shown only when it is a terminal)
 };
@@ -60,3 +60,6 @@ int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& 
 
 // `susp compare`: argv[0] is "compare". Exit status: 0 done, 1 failure, 2 usage or input.
 int CMP_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tCMP_Comando;

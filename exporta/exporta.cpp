@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
@@ -231,19 +232,40 @@ std::string Fis() {
     return s;
 }
 
-void Uso(FILE* pArq) {
-    fputs(
-        "Uso: susp export [--rules ARQ] --format fll|fcl|fis [--out ARQ]\n"
-        "Escreve o controlador fuzzy (conjuntos, regras, forcas) no formato de outras "
-        "ferramentas.\n"
-        "  --rules ARQ    tabela de regras, lida como o comando \"l\" a le; sem ela, a padrao\n"
-        "  --format FMT   fll: linguagem do fuzzylite, uma regra por conjunto de saida usado\n"
-        "                 fcl: Fuzzy Control Language (IEC 61131-7), as mesmas regras, COGS\n"
-        "                 fis: sistema Sugeno das 25 regras, agregacao max, media ponderada\n"
-        "  --out ARQ      escreve em ARQ (sem ele, na saida padrao)\n"
-        "  --help         mostra este texto e sai\n",
-        pArq);
-}
+struct PARAMS {
+    const char* pvtcRegras = nullptr;
+    const char* pvtcSaida = nullptr;
+    int iFormato = -1;
+};
+
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Entrada<&PARAMS::pvtcRegras>(
+        "--rules", "ARQ", "tabela de regras, lida como o comando \"l\" a le; sem ela, a padrao"),
+    OPC_Escolha<&PARAMS::iFormato>(
+        "--format", "fll|fcl|fis",
+        "fll: linguagem do fuzzylite, uma regra por conjunto de saida usado\n"
+        "fcl: Fuzzy Control Language (IEC 61131-7), as mesmas regras, COGS\n"
+        "fis: sistema Sugeno das 25 regras, agregacao max, media ponderada"),
+    OPC_Saida<&PARAMS::pvtcSaida>("--out", "ARQ", "escreve em ARQ (sem ele, na saida padrao)"),
+};
+
+}  // namespace
+
+// The formats in the order of --format's words.
+static_assert(EXP_FLL == 0 && EXP_FCL == 1 && EXP_FIS == 2);
+
+const OPC_COMANDO tEXP_Comando = {
+    "export",
+    "[--rules ARQ] --format fll|fcl|fis [--out ARQ]",
+    "Escreve o controlador fuzzy (conjuntos, regras, forcas) no formato de outras ferramentas.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+};
+
+namespace {
 
 // Writes the text to a temporary file beside sArq and renames it over sArq, so a failure
 // leaves no partial file (and an older one untouched). 0 done, 1 failed with the message.
@@ -309,43 +331,12 @@ int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16
 }
 
 int EXP_Comando(int argc, char** argv) {
-    const char* pvtcRegras = nullptr;
-    const char* pvtcSaida = nullptr;
-    int16_t iFormato = -1;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool bTemValor = i + 1 < argc;
-        if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 0;
-        } else if (std::strcmp(a, "--rules") == 0 && bTemValor) {
-            pvtcRegras = argv[++i];
-        } else if (std::strcmp(a, "--out") == 0 && bTemValor) {
-            pvtcSaida = argv[++i];
-        } else if (std::strcmp(a, "--format") == 0 && bTemValor) {
-            const char* f = argv[++i];
-            if (std::strcmp(f, "fll") == 0) {
-                iFormato = EXP_FLL;
-            } else if (std::strcmp(f, "fcl") == 0) {
-                iFormato = EXP_FCL;
-            } else if (std::strcmp(f, "fis") == 0) {
-                iFormato = EXP_FIS;
-            } else {
-                fprintf(stderr, "susp: export: formato desconhecido: %s\n", f);
-                Uso(stderr);
-                return 2;
-            }
-        } else {
-            fprintf(stderr, "susp: export: opcao invalida ou sem valor: %s\n", a);
-            Uso(stderr);
-            return 2;
-        }
-    }
-    if (iFormato < 0) {
-        fputs("susp: export: falta --format\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
+    PARAMS p;
+    if (const int r = OPC_Le(tEXP_Comando, argc, argv, &p); r >= 0) return r;
+    if (p.iFormato < 0) return OPC_ErroUso(tEXP_Comando, "falta --format");
+    const char* pvtcRegras = p.pvtcRegras;
+    const char* pvtcSaida = p.pvtcSaida;
+    const int16_t iFormato = static_cast<int16_t>(p.iFormato);
 
     if (pvtcRegras) {
         errno = 0;
@@ -353,6 +344,7 @@ int EXP_Comando(int argc, char** argv) {
             fprintf(stderr, "susp: %s: %s\n", pvtcRegras, TextoErroRegras(errno));
             return 1;
         }
+        if (OPC_ConfereTabela(pvtcRegras, vtiRegras) != 0) return 2;
     }
 
     std::string sTexto;

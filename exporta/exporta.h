@@ -25,3 +25,6 @@ int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16
 // `susp export [--rules ARQ] --format fll|fcl|fis [--out ARQ]`. argv[0] is "export". Called by
 // main for that subcommand; returns the exit status (0 written, 1 failed, 2 bad command line).
 int EXP_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tEXP_Comando;

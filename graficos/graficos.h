@@ -12,6 +12,9 @@
 
 // `susp plot ...`: argv[0] is "plot". 0 done; 1 failed (message printed); 2 usage.
 int GRA_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tGRA_Comando;
 
 // A linear axis: value dMin lies at pixel dPix0, dMax at dPix1 (either way round).
 struct EIXO {

@@ -3,6 +3,9 @@
 // replacement of a small file such as the rules file.
 // PLT_SEM_PNG: a build without libpng (the WebAssembly module); there the screenshot fails.
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if !defined(__wasi__)
+#include <thread>
+#endif
 
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
@@ -241,6 +247,22 @@ const char* const* PLT_PastasDados() {
     }
 #endif
     return vtpPastas;
+}
+
+int PLT_Processadores() {
+#if defined(__linux__)
+    cpu_set_t tConjunto;
+    if (sched_getaffinity(0, sizeof tConjunto, &tConjunto) == 0) {
+        const int n = CPU_COUNT(&tConjunto);
+        if (n > 0) return n;
+    }
+#endif
+#if defined(__wasi__)
+    return 1;
+#else
+    const unsigned u = std::thread::hardware_concurrency();
+    return u == 0 ? 1 : static_cast<int>(u);
+#endif
 }
 
 int PLT_GravaTela(FILE* pArq) {

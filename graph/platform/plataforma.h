@@ -106,5 +106,9 @@ int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
 // installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
 // run from its build tree, the sprites of its source tree.
 const char* const* PLT_PastasDados();
+// The processors this process may run on (its affinity: taskset, a container's share), which is
+// what its threads can use; all the machine's where that cannot be known; at least 1. The one
+// count behind every "one per processor" (--jobs 0, the recorder's threads).
+int PLT_Processadores();
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);

@@ -1,5 +1,4 @@
-// The entry: the subcommands, the demo's command line, graphics, the ground rings, one run, and
-// the exit status.
+// The demo: its command line, graphics, the ground rings, one run, and the exit status.
 #include <cerrno>
 #if !defined(__wasi__)
 #include <csignal>  // WebAssembly has no signals, nor pipes to lose
@@ -12,65 +11,16 @@
 #include "analise/saida.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
+#include "opcoes/opcoes.h"
+#include "programa/programa.h"
 #include "sfuzzy/sfuzzy.h"
-#include "susp/opcoes.h"
 #include "susp/susp.h"
-// The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands, no recording.
+// The web page (SUSP_SO_DEMO) carries the demo alone: no recording.
 #if !defined(SUSP_SO_DEMO)
-#include "analise/ajuste.h"
-#include "analise/compara.h"
-#include "exporta/exporta.h"
 #include "exporta/gravacao.h"
-#include "graficos/graficos.h"
 #endif
 
 namespace {
-
-constexpr const char* kVersao = "susp 1.0.0";
-
-// Each subcommand is one entry function over the same core, in a folder of its own.
-struct SUBCOMANDO {
-    const char* pvtcNome;
-    int (*pfnEntrada)(int argc, char** argv);  // argv[0] is the subcommand's name
-    const char* pvtcResumo;
-};
-
-const SUBCOMANDO vtSubcomandos[] = {
-#if !defined(SUSP_SO_DEMO)
-    {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
-    {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
-    {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
-    {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
-#endif
-    {nullptr, nullptr, nullptr},
-};
-
-void Uso(FILE* pArq) {
-    fputs(
-        "Uso: susp [opcoes]\n"
-        "     susp SUBCOMANDO [opcoes]   (susp SUBCOMANDO --help)\n"
-        "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.\n"
-        "  --headless         sem janela: tela em memoria, relogio virtual, teclas de --keys\n"
-        "  --keys ARQ         roteiro de entrada, com --headless (- para a entrada padrao)\n"
-        "  --batch            so a simulacao, sem tela nem console, como --headless com o\n"
-        "                     roteiro '0 p': pede --frames\n"
-        "  --trace ARQ        uma linha CSV por quadro\n"
-        "  --report ARQ.json  ao final, os indices de conforto e curso da rodada\n"
-        "  --frames N         encerra logo apos a linha do quadro N\n"
-        "  --screenshot ARQ   ao final, a tela como PNG 640 x 480\n"
-        "  --text ARQ         ao final, as 30 linhas do console\n"
-        "  --record ARQ.gif   grava a rodada como GIF animado, uma imagem por quadro\n",
-        pArq);
-    fputs(pvtcOPC_UsoMotor, pArq);
-    fputs("  --help, --version  mostra e sai\n", pArq);
-    bool bTitulo = false;
-    for (const SUBCOMANDO& s : vtSubcomandos) {
-        if (!s.pvtcNome) continue;
-        if (!bTitulo) fputs("Subcomandos:\n", pArq);
-        bTitulo = true;
-        fprintf(pArq, "  %-18s %s\n", s.pvtcNome, s.pvtcResumo);
-    }
-}
 
 struct OPCOES {
     bool bHeadless = false;
@@ -85,66 +35,57 @@ struct OPCOES {
     OPCOESMOTOR tMotor;
 };
 
-// 0 to run, 1 for --help/--version (already printed), 2 for a bad command line.
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Sinal<&OPCOES::bHeadless>("--headless",
+                                  "sem janela: tela em memoria, relogio virtual, teclas de --keys"),
+    OPC_Entrada<&OPCOES::pvtcRoteiro>(
+        "--keys", "ARQ", "roteiro de entrada, com --headless (- para a entrada padrao)"),
+    OPC_Sinal<&OPCOES::bLote>("--batch",
+                              "so a simulacao, sem tela nem console, como --headless com o\n"
+                              "roteiro '0 p': pede --frames"),
+    OPC_Saida<&OPCOES::pvtcTraco>("--trace", "ARQ", "uma linha CSV por quadro"),
+    OPC_Saida<&OPCOES::pvtcRelatorio>("--report", "ARQ.json",
+                                      "ao final, os indices de conforto e curso da rodada"),
+    OPC_Quadros<&OPCOES::lQuadros>("encerra logo apos a linha do quadro N"),
+    OPC_Saida<&OPCOES::pvtcTela>("--screenshot", "ARQ", "ao final, a tela como PNG 640 x 480"),
+    OPC_Saida<&OPCOES::pvtcTexto>("--text", "ARQ", "ao final, as 30 linhas do console"),
+    OPC_Saida<&OPCOES::pvtcGravacao>("--record", "ARQ.gif",
+                                     "grava a rodada como GIF animado, uma imagem por quadro"),
+    OPC_Semente<&OPCOES::tMotor>(),
+    OPC_Velocidade<&OPCOES::tMotor>(),
+    OPC_Chao<&OPCOES::tMotor>(),
+    OPC_Plano<&OPCOES::tMotor>(),
+    OPC_Regras<&OPCOES::tMotor>(),
+    OPC_Convencional<&OPCOES::tMotor>(),
+};
+
+}  // namespace
+
+const OPC_COMANDO tPRG_Demo = {
+    nullptr,
+    "[opcoes]\nSUBCOMANDO [opcoes]   (susp SUBCOMANDO --help)",
+    "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+    PRG_ListaSubcomandos,
+};
+
+namespace {
+
+// -1 to run, else the status to end with (the reason printed).
 int LeOpcoes(int argc, char** argv, OPCOES& o) {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool bTemValor = i + 1 < argc;
-        int64_t l = 0;
-        if (const int r = OPC_LeMotor(argc, argv, i, o.tMotor); r != 0) {
-            if (r < 0) {
-                Uso(stderr);
-                return 2;
-            }
-        } else if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 1;
-        } else if (std::strcmp(a, "--version") == 0) {
-            puts(kVersao);
-            return 1;
-        } else if (std::strcmp(a, "--headless") == 0) {
-            o.bHeadless = true;
-        } else if (std::strcmp(a, "--batch") == 0) {
-            o.bLote = true;
-        } else if (std::strcmp(a, "--keys") == 0 && bTemValor) {
-            o.pvtcRoteiro = argv[++i];
-        } else if (std::strcmp(a, "--trace") == 0 && bTemValor) {
-            o.pvtcTraco = argv[++i];
-        } else if (std::strcmp(a, "--report") == 0 && bTemValor) {
-            o.pvtcRelatorio = argv[++i];
-        } else if (std::strcmp(a, "--screenshot") == 0 && bTemValor) {
-            o.pvtcTela = argv[++i];
-        } else if (std::strcmp(a, "--text") == 0 && bTemValor) {
-            o.pvtcTexto = argv[++i];
-        } else if (std::strcmp(a, "--record") == 0 && bTemValor) {
-            o.pvtcGravacao = argv[++i];
-        } else if (std::strcmp(a, "--frames") == 0 && bTemValor &&
-                   OPC_LeInteiro(argv[i + 1], 1, INT32_MAX, l) && argv[i + 1][0] != '+') {
-            o.lQuadros = static_cast<int32_t>(l);
-            ++i;
-        } else {
-            fprintf(stderr, "susp: opcao invalida ou sem valor: %s\n", a);
-            Uso(stderr);
-            return 2;
-        }
-    }
+    if (const int r = OPC_Le(tPRG_Demo, argc, argv, &o); r >= 0) return r;
     // The window takes its keys from the keyboard; a script drives the virtual clock only.
-    if (o.pvtcRoteiro && !o.bHeadless) {
-        fputs("susp: --keys so vale com --headless\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
+    if (o.pvtcRoteiro && !o.bHeadless)
+        return OPC_ErroUso(tPRG_Demo, "--keys so vale com --headless");
     if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao)) {
-        fputs("susp: --batch nao tem tela, console nem teclas\n", stderr);
-        Uso(stderr);
-        return 2;
+        return OPC_ErroUso(tPRG_Demo, "--batch nao tem tela, console nem teclas");
     }
-    if (o.bLote && o.lQuadros == 0) {
-        fputs("susp: --batch pede --frames N\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
-    return 0;
+    if (o.bLote && o.lQuadros == 0) return OPC_ErroUso(tPRG_Demo, "--batch pede --frames N");
+    return -1;
 }
 
 FILE* AbreSaida(const char* pvtcArq) {
@@ -324,20 +265,9 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        for (const SUBCOMANDO& s : vtSubcomandos) {
-            if (s.pvtcNome && std::strcmp(argv[1], s.pvtcNome) == 0) {
-                return s.pfnEntrada(argc - 1, argv + 1);
-            }
-        }
-        fprintf(stderr, "susp: subcomando desconhecido: %s\n", argv[1]);
-        Uso(stderr);
-        return 2;
-    }
-
+int PRG_Demo(int argc, char** argv) {
     OPCOES o;
-    if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+    if (const int r = LeOpcoes(argc, argv, o); r >= 0) return r;
         // A reader that went away (a closed pipe) costs its copy of the text, never the run: the
         // write fails with EPIPE and is dropped.
 #if !defined(__wasi__)
