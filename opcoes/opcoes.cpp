@@ -206,9 +206,10 @@ int ConfereSaidas(const OPC_COMANDO& c, const OPC_LIDAS& l) {
             if (c.vtOpcoes[j].eTipo != kOPC_Saida || !pB) continue;
             bool bMesmo = std::strcmp(pA, pB) == 0;
             struct stat tA, tB;
-            if (!bMesmo && stat(pA, &tA) == 0 && stat(pB, &tB) == 0) {
-                bMesmo = tA.st_dev == tB.st_dev && tA.st_ino == tB.st_ino;
-            }
+            const bool bA = stat(pA, &tA) == 0, bB = stat(pB, &tB) == 0;
+            if (!bMesmo && bA && bB) bMesmo = tA.st_dev == tB.st_dev && tA.st_ino == tB.st_ino;
+            // A character device (/dev/null, /dev/full, a terminal) takes any number of writers.
+            if (bMesmo && bA && S_ISCHR(tA.st_mode)) bMesmo = false;
             if (bMesmo) {
                 return Erro(c, "%s e %s no mesmo arquivo: %s", c.vtOpcoes[i].pvtcNome,
                             c.vtOpcoes[j].pvtcNome, pB);

@@ -37,7 +37,8 @@
 // never abbreviated; a repeated option keeps its last value (a list field keeps them all).
 // --help and --version belong to every command and are not declared. Options of kind "saida"
 // (files the command writes) are compared with each other before anything runs: two on one path
-// are refused.
+// (the same name, or two names of one existing file) are refused; a character device such as
+// /dev/null may take several.
 //
 // Messages: `susp: COMMAND: what is wrong` and `susp COMMAND --help` on the next line (the
 // program's own options: `susp: ...` and `susp --help`), status 2.
@@ -173,6 +174,13 @@ int OPC_CarregaRegrasValidas(const char* pvtcArq, int16_t vtiTabela[5][5], int16
 int OPC_ConfereTabela(const char* pvtcArq, const int16_t vtiTabela[5][5]);
 
 // ---- Field access and stores (the makers below use them) ----
+
+// Everything below is instantiated in each file for its own struct: an unnamed namespace, so that
+// two commands' structs of one name (each in an unnamed namespace of its file) never share an
+// instantiation (the compiler would otherwise merge them as one weak symbol, and one command
+// would store into the other's layout).
+namespace {
+
 
 namespace opc {
 
@@ -358,3 +366,5 @@ constexpr OPC_OPCAO OPC_Regras(
     const char* pvtcAjuda = "carrega um arquivo de regras antes do primeiro quadro") {
     return OPC_Entrada<M..., &OPCOESMOTOR::pvtcRegras>("--rules", "ARQ", pvtcAjuda);
 }
+
+}  // namespace

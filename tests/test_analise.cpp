@@ -719,7 +719,7 @@ TEST_F(CompareTabela, Errors) {
         {"compare --frames default", 2, "--frames"},
         {"compare --seeds 5-2 default", 2, "--seeds"},
         {"compare --seeds x default", 2, "--seeds"},
-        {"compare --jobs 0 default", 2, "--jobs"},
+        {"compare --jobs 4097 default", 2, "--jobs"},
         {"compare --seed 3 --seeds 1-2 default", 2, "--seed e --seeds"},
         {"compare --rules outra.regras default", 2, "--rules nao vale aqui"},
         {"compare --conventional default", 2, "--conventional nao vale aqui"},
@@ -740,9 +740,9 @@ TEST_F(CompareTabela, Errors) {
         EXPECT_FALSE(fs::exists(d_.Caminho() / "c.csv")) << c.pvtcArgs;
         EXPECT_FALSE(fs::exists(d_.Caminho() / "c.json")) << c.pvtcArgs;
     }
-    // Usage errors show the usage.
-    EXPECT_NE(Executa(d_, "compare --bogus default").sErro.find("Uso: susp compare"),
-              std::string::npos);
+    // Usage errors point to the help.
+    EXPECT_EQ(Executa(d_, "compare --bogus default").sErro,
+              "susp: compare: opcao invalida: --bogus\nsusp compare --help\n");
     // A refused command leaves an existing output as it was.
     EscreveArquivo(d_.Caminho() / "velho.json", "antes\n");
     EXPECT_EQ(Executa(d_, "compare --json velho.json default nada.regras").iStatus, 2);
@@ -756,8 +756,10 @@ TEST_F(CompareTabela, Errors) {
         EXPECT_NE(s.sErro.find("susp: fixo.csv: Permission denied"), std::string::npos) << s.sErro;
         EXPECT_EQ(LeArquivo(d_.Caminho() / "fixo.csv"), "antes\n");
     }
-    // Without the wheel sprites nothing can run: the loader says why, status 1, no files.
+    // A broken wheel sprite in the working directory comes before the data folders: the
+    // loader says why, status 1, no files.
     Diretorio v;
+    EscreveArquivo(v.Caminho() / "pneu0.bmp", "BM");
     const Saida s = Executa(v, "compare --csv c.csv default");
     EXPECT_EQ(s.iStatus, 1);
     EXPECT_NE(s.sErro.find("pneu0.bmp"), std::string::npos) << s.sErro;

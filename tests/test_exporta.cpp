@@ -414,16 +414,18 @@ TEST_F(Comando, FailuresLeaveNothingBehind) {
         int iStatus;
         std::string sErro;  // a part of the message
     } kCasos[] = {
-        {"--rules ruim.txt --format fll --out s.fll", 1, "Z,PP vale 7"},
-        {"--rules ruim.txt --format fis", 1, "fora de 0 a 4"},
+        {"--rules ruim.txt --format fll --out s.fll", 2,
+         "susp: ruim.txt: regra Z,PP = 7 fora de 0 a 4: nao nomeia conjunto de saida\n"},
+        {"--rules ruim.txt --format fis", 2, "regra Z,PP = 7 fora de 0 a 4"},
         {"--rules nada.txt --format fcl --out s.fcl", 1,
          "susp: nada.txt: No such file or directory\n"},
         {"--rules curto.txt --format fcl --out s.fcl", 1, "susp: curto.txt: formato invalido\n"},
         {"--format fll --out sem/dir/s.fll", 1, "susp: sem/dir/s.fll: No such file or directory"},
-        {"--format xml --out s.xml", 2, "Uso: susp export"},
+        {"--format xml --out s.xml", 2,
+         "susp: export: --format pede fll, fcl ou fis: 'xml'\nsusp export --help\n"},
         {"--out s.fll", 2, "falta --format"},
-        {"--format", 2, "Uso: susp export"},
-        {"--format fll --verbose", 2, "opcao invalida ou sem valor: --verbose"},
+        {"--format", 2, "susp: export: --format pede fll, fcl ou fis\nsusp export --help\n"},
+        {"--format fll --verbose", 2, "susp: export: opcao invalida: --verbose\n"},
     };
     for (const auto& c : kCasos) {
         SAIDA r = Roda(c.sArgs);

@@ -611,7 +611,7 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
         {"plot run --out s.png", 2, "pede um traco"},
         {"plot surface --rules nada.txt --out s.png", 1, "nada.txt"},
         {"plot surface --rules curto.txt --out s.png", 1, "curto.txt"},
-        {"plot surface --rules regras7.txt --out s.png", 1, "regra Z,NP = 7 fora de 0 a 4"},
+        {"plot surface --rules regras7.txt --out s.png", 2, "regra Z,NP = 7 fora de 0 a 4"},
         {"plot surface --trace nada.csv --out s.png", 1, "nada.csv"},
         {"plot run lixo.csv --out s.png", 1, "nao e um traco"},
         {"plot run ruim.csv --out s.png", 1, "linha 3"},
@@ -630,7 +630,7 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
     }
     // compare --plot: a bad picture name stops the command before any work.
     const CASO vtCompara[] = {
-        {"compare default --frames 10 --plot c.jpg", 2, "--plot: use .png ou .svg"},
+        {"compare default --frames 10 --plot c.jpg", 2, "--plot pede um arquivo .png ou .svg: 'c.jpg'"},
         {"compare default --frames 10 --plot nao/c.png", 2, "nao/c.png"},
         {"compare default --frames 10 --plot", 2, "--plot pede"},
     };
