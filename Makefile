@@ -104,7 +104,9 @@ WASM_OPT   ?= wasm-opt
 # The web backend stands in for the window: the build without SDL2's stand-in is left out.
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
-                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
+                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp \
+                  opcoes/*.cpp)) \
+              programa/main.cpp programa/comandos.cpp programa/demo.cpp \
               analise/figuras.cpp analise/saida.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h

@@ -211,8 +211,12 @@ int ConfereSaidas(const OPC_COMANDO& c, const OPC_LIDAS& l) {
             // A character device (/dev/null, /dev/full, a terminal) takes any number of writers.
             if (bMesmo && bA && S_ISCHR(tA.st_mode)) bMesmo = false;
             if (bMesmo) {
-                return Erro(c, "%s e %s no mesmo arquivo: %s", c.vtOpcoes[i].pvtcNome,
-                            c.vtOpcoes[j].pvtcNome, pB);
+                if (std::strcmp(pA, pB) == 0) {
+                    return Erro(c, "%s e %s no mesmo arquivo: %s", c.vtOpcoes[i].pvtcNome,
+                                c.vtOpcoes[j].pvtcNome, pA);
+                }
+                return Erro(c, "%s e %s no mesmo arquivo: %s = %s", c.vtOpcoes[i].pvtcNome,
+                            c.vtOpcoes[j].pvtcNome, pA, pB);
             }
         }
     }
@@ -412,12 +416,15 @@ void OPC_EscreveManual(FILE* pArq, const OPC_COMANDO& tPrograma, const OPC_COMAN
     fputs(".SH SINOPSE\n", pArq);
     fputs(".B susp\n[\\fIopcoes\\fR]\n.br\n", pArq);
     for (int i = 0; i < iSub; ++i) {
-        fputs(".B susp ", pArq);
-        Troff(pArq, vtSub[i]->pvtcNome);
-        fputs("\n", pArq);
-        const char* pFim = std::strchr(vtSub[i]->pvtcSinopse, '\n');
-        Troff(pArq, vtSub[i]->pvtcSinopse, pFim ? pFim : nullptr);
-        fputs("\n.br\n", pArq);
+        for (const char* p = vtSub[i]->pvtcSinopse; p;) {
+            const char* pFim = std::strchr(p, '\n');
+            fputs(".B susp ", pArq);
+            Troff(pArq, vtSub[i]->pvtcNome);
+            fputc('\n', pArq);
+            Troff(pArq, p, pFim);
+            fputs("\n.br\n", pArq);
+            p = pFim ? pFim + 1 : nullptr;
+        }
     }
     fputs(".SH DESCRICAO\n", pArq);
     if (tPrograma.pvtcResumo) {
