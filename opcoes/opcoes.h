@@ -6,29 +6,42 @@
 // the option, the kind of value, its limits, its help line and the field it fills (a chain of
 // member pointers, checked by the compiler against the kind):
 //
-//     struct PARAMS {
-//         int32_t lQuadros = 5000;
+//     struct PARAMS {                       // in the command's file, in an unnamed namespace
+//         int32_t lQuadros = 5000;          // the defaults are the fields' initial values
 //         OPC_FAIXA tSementes{1, 1};
+//         int iJobs = 0;
+//         int iPartes = 1;
 //         const char* pvtcCsv = nullptr;
 //         OPCOESMOTOR tMotor;
 //         std::vector<const char*> vtNomes;
 //     };
 //     const OPC_OPCAO vtOpcoes[] = {
 //         OPC_Quadros<&PARAMS::lQuadros>("quadros de cada rodada (5000)"),
-//         OPC_Sementes<&PARAMS::tSementes>("os chaos das sementes A a B"),
-//         OPC_Jobs<&PARAMS::iJobs>("rodadas em paralelo, 0 = um por processador (0)"),
+//         OPC_Sementes<&PARAMS::tSementes>("--seeds", "A-B", "os chaos das sementes A a B"),
+//         OPC_Jobs<&PARAMS::iJobs>("rodadas em paralelo, 0 = uma por processador (0)"),
 //         OPC_Saida<&PARAMS::pvtcCsv>("--csv", "ARQ", "os mesmos numeros em CSV"),
 //         OPC_Velocidade<&PARAMS::tMotor>(),
 //         OPC_Inteiro<&PARAMS::iPartes>("--parts", "N", 1, 64, "partes do trabalho (1)"),
 //         OPC_Recusa("--rules", "nao vale aqui: de o arquivo como CONFIG"),
 //     };
-//     const OPC_COMANDO tComando = {"compare", "[opcoes] CONFIG...", "Roda cada CONFIG...",
-//                                   vtOpcoes, OPC_Conta(vtOpcoes), "CONFIG", 1,
-//                                   OPC_Operandos<&PARAMS::vtNomes>};
+//     }  // namespace
+//     const OPC_COMANDO tCMP_Comando = {"compare", "[opcoes] CONFIG...", "Roda cada CONFIG...",
+//                                       vtOpcoes, OPC_Conta(vtOpcoes), "CONFIG", 1,
+//                                       OPC_Operandos<&PARAMS::vtNomes>()};
 //     ...
-//     PARAMS p;
-//     OPC_LIDAS tLidas;
-//     if (const int r = OPC_Le(tComando, argc, argv, &p, &tLidas); r >= 0) return r;
+//     int CMP_Comando(int argc, char** argv) {
+//         PARAMS p;
+//         OPC_LIDAS tLidas;  // which options were given, for checks across options
+//         if (const int r = OPC_Le(tCMP_Comando, argc, argv, &p, &tLidas); r >= 0) return r;
+//         if (tLidas.Dada("--seed") && tLidas.Dada("--seeds")) {
+//             return OPC_ErroUso(tCMP_Comando, "--seed e --seeds juntos: use um so");
+//         }
+//
+// A value that the command reads itself (a cost specification, a picture name) is an entry whose
+// store is a function of the command's (OPC_TextoLido, or an entry written out with its own
+// pfnGuarda and pvtcPede): false from it refuses the value with the usual message. A new
+// subcommand adds its OPC_COMANDO to the table of programa/comandos.cpp, which gives it its
+// --help, its place in `susp --help` and in the manual page.
 //
 // An option shared by several commands (--jobs, --seeds, --frames, --seed, --speed, --ground,
 // --flat, --rules, --conventional) is declared through its maker below, so that it takes the same
@@ -180,7 +193,6 @@ int OPC_ConfereTabela(const char* pvtcArq, const int16_t vtiTabela[5][5]);
 // instantiation (the compiler would otherwise merge them as one weak symbol, and one command
 // would store into the other's layout).
 namespace {
-
 
 namespace opc {
 

@@ -630,7 +630,8 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
     }
     // compare --plot: a bad picture name stops the command before any work.
     const CASO vtCompara[] = {
-        {"compare default --frames 10 --plot c.jpg", 2, "--plot pede um arquivo .png ou .svg: 'c.jpg'"},
+        {"compare default --frames 10 --plot c.jpg", 2,
+         "--plot pede um arquivo .png ou .svg: 'c.jpg'"},
         {"compare default --frames 10 --plot nao/c.png", 2, "nao/c.png"},
         {"compare default --frames 10 --plot", 2, "--plot pede"},
     };
