@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,6 +76,17 @@ uint64_t Codigo(const TABELA& t) {
 
 bool Iguais(const TABELA& a, const TABELA& b) {
     return std::memcmp(a.vti, b.vti, sizeof a.vti) == 0;
+}
+
+// The figures of a batch of units: up to 50 tables x 1000000 grounds, more than a machine may
+// give. false when the memory is not there; the search then ends as out of memory.
+bool Dimensiona(std::vector<FIGURAS>& vt, size_t n) {
+    try {
+        vt.resize(n);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 // ---- Options ----
@@ -293,7 +305,7 @@ int AvaliaLote(BUSCA& b, const TABELA* vt, int n, CUSTO* vtCusto, bool* vtFeita)
     if (b.vtNovas.empty()) return 0;
     const int iNovas = static_cast<int>(b.vtNovas.size());
     const int iChaos = b.pTreino->iChaos;
-    b.vtFig.resize(static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos));
+    if (!Dimensiona(b.vtFig, static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos))) return -1;
     const int r =
         AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs, &bParar);
     if (r != 0) return r;
@@ -368,8 +380,9 @@ void Busca(BUSCA& b, const PARAMS& p, const TABELA& tInicio, RESULTADO& r) {
 
     // The start table first: its stop frames are the bar that no result may pass.
     const int iChaos = b.pTreino->iChaos;
-    b.vtFig.resize(static_cast<size_t>(iChaos));
-    const int iInicio = AJU_Avalia(*b.pTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bParar);
+    const int iInicio = Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
+                            ? AJU_Avalia(*b.pTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bParar)
+                            : -1;
     r.tMelhor = tInicio;
     if (iInicio != 0) {
         r.eMotivo = iInicio < 0 ? kSemMemoria : kInterrompido;
@@ -487,7 +500,8 @@ struct BLOCO {
 int CalculaBloco(const CHAOS& tChaos, const TABELA& tInicio, const TABELA& tMelhor,
                  const PESOS& tPesos, int iJobs, BLOCO& tBloco) {
     const int iChaos = tChaos.iChaos;
-    std::vector<FIGURAS> vtFig(static_cast<size_t>(iChaos) * 3);
+    std::vector<FIGURAS> vtFig;
+    if (!Dimensiona(vtFig, static_cast<size_t>(iChaos) * 3)) return -1;
     const TABELA vt[2] = {tInicio, tMelhor};
     if (AJU_Avalia(tChaos, vt, 2, vtFig.data(), iJobs, nullptr) != 0) return -1;
     CHAOS tConv = tChaos;
@@ -668,7 +682,12 @@ void Unidade(void* pCtx, int64_t i) {
 int AJU_Avalia(const CHAOS& tChaos, const TABELA* vtTabelas, int iTabelas, FIGURAS* vtFig,
                int iJobs, const std::atomic<bool>* pbParar) {
     const int64_t lUnidades = static_cast<int64_t>(iTabelas) * tChaos.iChaos;
-    std::vector<uint8_t> vtFalhou(static_cast<size_t>(lUnidades), 0);
+    std::vector<uint8_t> vtFalhou;
+    try {
+        vtFalhou.assign(static_cast<size_t>(lUnidades), 0);
+    } catch (const std::exception&) {
+        return -1;
+    }
     TRABALHO w{&tChaos, vtTabelas, vtFig, vtFalhou.data()};
     PAR_ParaCada(lUnidades, iJobs, Unidade, &w, pbParar);
     for (uint8_t c : vtFalhou) {
