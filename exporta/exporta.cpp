@@ -44,10 +44,11 @@ struct ENTRADA {
     const char* pvtcNome;
     const CONJUNTO* ptvConj;
     int32_t lMin, lMax;
+    int32_t lLonge;  // the FIS shoulders' flat top reaches -lLonge and lLonge
 };
 constexpr ENTRADA ktvEntradas[2] = {
-    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax},
-    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax},
+    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax, kEXP_AcelLonge},
+    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax, kEXP_PosLonge},
 };
 constexpr const char* kSaida = "forca";
 constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
@@ -106,14 +107,17 @@ std::string TermoFcl(const CONJUNTO& c) {
     }
 }
 
-// A FIS trapezoid is 0 outside its outer feet, so a shoulder is held at 1 out to the end of the
-// declared range and no further.
+// A FIS trapezoid is 0 outside its outer feet, and readers want a < b <= c < d: a shoulder is
+// a trapezoid whose top runs from far beyond the declared range to the set's breakpoint, its
+// outer foot one unit further out.
 std::string TermoFis(const CONJUNTO& c, const ENTRADA& e) {
     switch (c.iForma) {
         case kOmbroEsq:
-            return "'trapmf',[" + N(e.lMin) + " " + N(e.lMin) + " " + N(c.p1) + " " + N(c.p2) + "]";
+            return "'trapmf',[" + N(-e.lLonge - 1) + " " + N(-e.lLonge) + " " + N(c.p1) + " " +
+                   N(c.p2) + "]";
         case kOmbroDir:
-            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lMax) + " " + N(e.lMax) + "]";
+            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lLonge) + " " +
+                   N(e.lLonge + 1) + "]";
         default:
             return "'trimf',[" + N(c.p1) + " " + N(c.p2) + " " + N(c.p3) + "]";
     }
@@ -165,6 +169,7 @@ std::string Fcl() {
     s += std::string("    ") + kSaida + " : REAL;\nEND_VAR\n";
     for (const ENTRADA& e : ktvEntradas) {
         s += std::string("\nFUZZIFY ") + e.pvtcNome + "\n";
+        s += "    RANGE := (" + N(e.lMin) + " .. " + N(e.lMax) + ");\n";
         for (int i = 0; i < 5; ++i) {
             s += std::string("    TERM ") + pvtcConj[i] + " := " + TermoFcl(e.ptvConj[i]) + ";\n";
         }
