@@ -51,6 +51,9 @@ constexpr ENTRADA ktvEntradas[2] = {
     {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax, kEXP_PosLonge},
 };
 constexpr const char* kSaida = "forca";
+const ENTRADA& Entrada(int16_t iEntrada) {
+    return ktvEntradas[iEntrada == 0 ? 0 : 1];
+}
 constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
 // The force of I: what the system's own defuzzification falls back on when nothing fires.
 constexpr int32_t kForcaNeutra = 2000;
@@ -287,6 +290,33 @@ int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
 }
 
 }  // namespace
+
+const char* const pvtcEXP_Saida = kSaida;
+
+const char* EXP_NomeEntrada(int16_t iEntrada) {
+    return Entrada(iEntrada).pvtcNome;
+}
+
+double EXP_Grau(int16_t iEntrada, int16_t iConj, double x) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    switch (c.iForma) {
+        case kOmbroEsq:
+            return x <= c.p1 ? 1.0 : x >= c.p2 ? 0.0 : (c.p2 - x) / (c.p2 - c.p1);
+        case kOmbroDir:
+            return x <= c.p1 ? 0.0 : x >= c.p2 ? 1.0 : (x - c.p1) / (c.p2 - c.p1);
+        default:
+            if (x <= c.p1 || x >= c.p3) return 0.0;
+            return x <= c.p2 ? (x - c.p1) / (c.p2 - c.p1) : (c.p3 - x) / (c.p3 - c.p2);
+    }
+}
+
+int EXP_Quebras(int16_t iEntrada, int16_t iConj, double* pvtdQuebras) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    pvtdQuebras[0] = c.p1;
+    pvtdQuebras[1] = c.p2;
+    pvtdQuebras[2] = c.p3;
+    return c.iForma == kTriangulo ? 3 : 2;
+}
 
 int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16_t* pixPos) {
     sTexto.clear();

@@ -27,6 +27,15 @@ inline constexpr int32_t kEXP_AcelLonge = 1000000, kEXP_PosLonge = 32768;
 // is left empty, since such a rule names no output set.
 int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16_t* pixPos);
 
+// The degree of x in set iConj (0..4, NG..PG) of input iEntrada (0 acceleration, 1 position),
+// in double precision from the breakpoints the files carry; with pvtdQuebras (room for 3) also
+// the set's breakpoints, their count returned. The import compares the sets it reads with these.
+double EXP_Grau(int16_t iEntrada, int16_t iConj, double x);
+int EXP_Quebras(int16_t iEntrada, int16_t iConj, double* pvtdQuebras);
+// The input names the files use: "acel", "pos"; and the output's, "forca".
+const char* EXP_NomeEntrada(int16_t iEntrada);
+extern const char* const pvtcEXP_Saida;
+
 // `susp export [--rules ARQ] --format fll|fcl|fis [--out ARQ]`. argv[0] is "export". Called by
 // main for that subcommand; returns the exit status (0 written, 1 failed, 2 bad command line).
 int EXP_Comando(int argc, char** argv);

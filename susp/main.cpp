@@ -21,6 +21,7 @@
 #include "analise/compara.h"
 #include "exporta/exporta.h"
 #include "exporta/gravacao.h"
+#include "exporta/importa.h"
 #include "graficos/graficos.h"
 #endif
 
@@ -40,6 +41,7 @@ const SUBCOMANDO vtSubcomandos[] = {
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
+    {"import", IMP_Comando, "le a tabela de regras de um arquivo FLL, FCL ou FIS"},
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
 #endif
     {nullptr, nullptr, nullptr},
