@@ -564,6 +564,7 @@ std::string LeFcl(const std::string& sTexto, BASE& b) {
             // Its name, which fuzzylite may leave out.
             if (i + 1 < n && vt[i + 1].s != ":" && !eh(i, "RULE") && !eh(i, "END_RULEBLOCK")) ++i;
             while (i < n && !eh(i, "END_RULEBLOCK")) {
+                if (eh(i, "END_FUNCTION_BLOCK")) return linha(i) + "falta END_RULEBLOCK";
                 if (!eh(i, "RULE")) {
                     if (i + 1 < n && vt[i + 1].s == ":" && !eh(i + 2, "if")) {
                         pulaComando();  // AND : MIN; and the like

@@ -299,9 +299,9 @@ TEST_F(Tabela, MembershipFunctionsAreTheControllers) {
 // ---- GNU Octave's fuzzy-logic-toolkit reading the FIS file ----
 
 bool TemOctave() {
-    static const bool b =
-        std::system("octave-cli -q --no-init-file --eval 'pkg load fuzzy-logic-toolkit' "
-                    ">/dev/null 2>&1 </dev/null") == 0;
+    static const bool b = std::system(
+                              "octave-cli -q --no-init-file --eval 'pkg load fuzzy-logic-toolkit' "
+                              ">/dev/null 2>&1 </dev/null") == 0;
     return b;
 }
 
@@ -395,8 +395,7 @@ TEST_P(Octave, EvalfisGivesTheSystemsUntruncatedMean) {
     EXPECT_EQ(Le(d / "fora.txt"), "2\n") << "evalfis took an input outside the range";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabelas, Octave,
-                         ::testing::Range(0, static_cast<int>(Tabelas().size())));
+INSTANTIATE_TEST_SUITE_P(Tabelas, Octave, ::testing::Range(0, static_cast<int>(Tabelas().size())));
 
 std::vector<std::string> Linhas(const std::string& s) {
     std::vector<std::string> vt;
