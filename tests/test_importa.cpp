@@ -435,6 +435,17 @@ TEST_F(Comando, OutputPathsThatAreNoRegularFile) {
     ASSERT_EQ(stat("/dev/null", &tNulo), 0);
     EXPECT_TRUE(S_ISCHR(tNulo.st_mode));
 
+    // A FIFO gets the bytes and stays a FIFO.
+    const std::string sFifo =
+        "cd '" + d.string() +
+        "' && mkfifo p && { cat p > lido.txt & } && '" SUSP_BINARIO
+        "' import c.fis --out p 2>erro.out; s=$?; [ $s = 0 ] || : >p; wait; exit $s";
+    EXPECT_EQ(std::system(sFifo.c_str()), 0) << LeArq(d / "erro.out");
+    struct stat tFifo;
+    ASSERT_EQ(lstat((d / "p").c_str(), &tFifo), 0);
+    EXPECT_TRUE(S_ISFIFO(tFifo.st_mode));
+    EXPECT_EQ(LeArq(d / "lido.txt"), sEsperado);
+
     Escreve(d / "acumula.txt", "first\n");
     struct stat tAntes, tDepois;
     ASSERT_EQ(stat((d / "acumula.txt").c_str(), &tAntes), 0);
