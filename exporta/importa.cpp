@@ -300,7 +300,7 @@ std::string LeRegra(const std::vector<std::string>& vts, REGRA& r) {
     if (l.i < vts.size() && Palavra(vts[l.i], "with")) {
         double d = 0;
         if (l.i + 1 >= vts.size() || !Numero(vts[l.i + 1], d)) return "peso invalido";
-        if (std::fabs(d - 1.0) > kTolerancia) {
+        if (!(std::fabs(d - 1.0) <= kTolerancia)) {
             return "peso " + vts[l.i + 1] + ": o sistema so tem regras de peso 1";
         }
         l.i += 2;
@@ -755,7 +755,7 @@ std::string LeFis(const std::string& sTexto, BASE& b) {
         if (rf.vtdAnt.size() != b.vtEntradas.size() || rf.vtdCon.size() != b.vtSaidas.size()) {
             return sL + "a regra nao tem um numero por entrada e por saida";
         }
-        if (std::fabs(rf.dPeso - 1.0) > kTolerancia) {
+        if (!(std::fabs(rf.dPeso - 1.0) <= kTolerancia)) {
             return sL + "peso " + Texto(rf.dPeso) + ": o sistema so tem regras de peso 1";
         }
         if (rf.dLigacao != 1) {
@@ -821,7 +821,8 @@ bool Igual(const TERMO& t, int16_t iEnt, int16_t iConj, double dMin, double dMax
     if (dLo == -kInf) vt.push_back(n ? std::min(vt[0], 0.0) * 2 - 1e9 : -1e9);
     if (dHi == kInf) vt.push_back(n ? std::max(vt[n - 1], 0.0) * 2 + 1e9 : 1e9);
     for (double x : vt) {
-        if (std::fabs(Grau(t, x) - EXP_Grau(iEnt, iConj, x)) > kTolerancia) {
+        // Written so that a degree that is no number (a file's infinite slope) differs.
+        if (!(std::fabs(Grau(t, x) - EXP_Grau(iEnt, iConj, x)) <= kTolerancia)) {
             dOnde = x;
             return false;
         }
@@ -910,7 +911,7 @@ std::string Confere(const BASE& b, int16_t vtiTabela[5][5]) {
         for (int k = 0; k < 5; ++k) {
             if (std::fabs(t.dAltura * t.vtd[0] - Forca(k)) <= kTolerancia) iAchado = k;
         }
-        if (iAchado < 0 || std::fabs(t.dAltura - 1.0) > kTolerancia) {
+        if (iAchado < 0 || !(std::fabs(t.dAltura - 1.0) <= kTolerancia)) {
             return Linha(t.iLinha) + "o conjunto " + t.sNome + " da saida " + vS.sNome + " vale " +
                    Texto(t.dAltura * t.vtd[0]) +
                    ", nenhuma das forcas do sistema (-4000, 1000, 2000, 3000, 12000)";
