@@ -492,6 +492,21 @@ TEST_F(Comando, FailuresTouchNoOutput) {
         EXPECT_EQ(LeArq(d / "s.txt"), "keep\n") << c.sArgs;
         EXPECT_EQ(Arquivos(), (std::set<std::string>{"c.fis", "ruim.fll", "s.txt"})) << c.sArgs;
     }
+    // Standard output that cannot be written, and an input that is a folder.
+    for (const char* pvtcArgs : {"--help", "c.fis"}) {
+        const SAIDA rCheio = Roda(pvtcArgs, ">/dev/full");
+        EXPECT_EQ(rCheio.iStatus, 1) << pvtcArgs;
+        EXPECT_NE(rCheio.sErro.find("susp: import: saida padrao: No space left on device"),
+                  std::string::npos)
+            << pvtcArgs << ": " << rCheio.sErro;
+    }
+    fs::create_directory(d / "pasta.fis");
+    const SAIDA rPasta = Roda("pasta.fis --out s.txt");
+    EXPECT_EQ(rPasta.iStatus, 1);
+    EXPECT_NE(rPasta.sErro.find("susp: import: pasta.fis: Is a directory"), std::string::npos)
+        << rPasta.sErro;
+    EXPECT_EQ(LeArq(d / "s.txt"), "keep\n");
+
     const SAIDA r = Roda("--help");
     EXPECT_EQ(r.iStatus, 0);
     for (const char* pvtc : {"Uso: susp import", "--ground", "--out", ".fll", ".fcl", ".fis"})
