@@ -794,8 +794,9 @@ std::string LeFis(const std::string& sTexto, BASE& b) {
 // The first point where term t and set iConj of input iEnt differ, looked for over the file's
 // declared range and at least over the range the exports declare (every change of the
 // system's sets lies inside it). Both are straight lines between their breakpoints and
-// constant beyond the outermost, so equal values at every breakpoint of either, at the ends,
-// and half-way between all of them, make the two the same function there. true when equal.
+// constant beyond the outermost, so equal values at every breakpoint of either and at the
+// ends make the two the same function there; an open end is looked at far out. true when
+// equal.
 bool Igual(const TERMO& t, int16_t iEnt, int16_t iConj, double dMin, double dMax, double& dOnde) {
     const double dLo = std::min(dMin, iEnt == 0 ? double{kEXP_AcelMin} : double{kEXP_PosMin});
     const double dHi = std::max(dMax, iEnt == 0 ? double{kEXP_AcelMax} : double{kEXP_PosMax});
@@ -816,7 +817,6 @@ bool Igual(const TERMO& t, int16_t iEnt, int16_t iConj, double dMin, double dMax
     std::sort(vt.begin(), vt.end());
     vt.erase(std::unique(vt.begin(), vt.end()), vt.end());
     const std::size_t n = vt.size();
-    for (std::size_t k = 0; k + 1 < n; ++k) vt.push_back((vt[k] + vt[k + 1]) / 2);
     // Out to an open end: the shapes' tails.
     if (dLo == -kInf) vt.push_back(n ? std::min(vt[0], 0.0) * 2 - 1e9 : -1e9);
     if (dHi == kInf) vt.push_back(n ? std::max(vt[n - 1], 0.0) * 2 + 1e9 : 1e9);
