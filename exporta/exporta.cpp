@@ -291,8 +291,6 @@ int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
 
 }  // namespace
 
-const char* const pvtcEXP_Saida = kSaida;
-
 const char* EXP_NomeEntrada(int16_t iEntrada) {
     return Entrada(iEntrada).pvtcNome;
 }

@@ -32,9 +32,8 @@ int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16
 // the set's breakpoints, their count returned. The import compares the sets it reads with these.
 double EXP_Grau(int16_t iEntrada, int16_t iConj, double x);
 int EXP_Quebras(int16_t iEntrada, int16_t iConj, double* pvtdQuebras);
-// The input names the files use: "acel", "pos"; and the output's, "forca".
+// The input names the files use: "acel", "pos".
 const char* EXP_NomeEntrada(int16_t iEntrada);
-extern const char* const pvtcEXP_Saida;
 
 // `susp export [--rules ARQ] --format fll|fcl|fis [--out ARQ]`. argv[0] is "export". Called by
 // main for that subcommand; returns the exit status (0 written, 1 failed, 2 bad command line).

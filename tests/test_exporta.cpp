@@ -251,6 +251,36 @@ TEST(Faixas, EverySetIsConstantBeyondTheDeclaredRanges) {
     EXPECT_LT(38, kEXP_PosMax);
 }
 
+// The sets the import recognises files by are the controller's functions, with their
+// breakpoints.
+TEST(Faixas, TheImportsReferenceSetsAreTheControllers) {
+    using Func = float (*)(float);
+    using FuncP = float (*)(int16_t);
+    const Func vtpA[5] = {SF_AcelNG, SF_AcelNP, SF_AcelZ, SF_AcelPP, SF_AcelPG};
+    const FuncP vtpP[5] = {SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosPneuPP, SF_PosPneuPG};
+    for (int16_t i = 0; i < 5; ++i) {
+        for (float f = -60.0f; f <= 60.0f; f += 0.125f) {
+            ASSERT_NEAR(EXP_Grau(0, i, f), vtpA[i](f), 1e-6) << pvtcConj[i] << " at " << f;
+        }
+        for (int p = -60; p <= 60; ++p) {
+            ASSERT_NEAR(EXP_Grau(1, i, p), vtpP[i](static_cast<int16_t>(p)), 1e-6)
+                << pvtcConj[i] << " at " << p;
+        }
+        // Each breakpoint is where the function bends: the degree is 0 or 1 there.
+        for (int16_t iE = 0; iE < 2; ++iE) {
+            double vtd[3];
+            const int n = EXP_Quebras(iE, i, vtd);
+            ASSERT_EQ(n, i == 0 || i == 4 ? 2 : 3);
+            for (int k = 0; k < n; ++k) {
+                const double g = EXP_Grau(iE, i, vtd[k]);
+                EXPECT_TRUE(g == 0.0 || g == 1.0) << iE << " " << pvtcConj[i] << " " << vtd[k];
+            }
+        }
+    }
+    EXPECT_STREQ(EXP_NomeEntrada(0), "acel");
+    EXPECT_STREQ(EXP_NomeEntrada(1), "pos");
+}
+
 TEST_F(Tabela, MembershipFunctionsAreTheControllers) {
     using Func = float (*)(float);
     using FuncP = float (*)(int16_t);
