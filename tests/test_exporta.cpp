@@ -251,6 +251,37 @@ TEST(Faixas, EverySetIsConstantBeyondTheDeclaredRanges) {
     EXPECT_LT(38, kEXP_PosMax);
 }
 
+// fuzzylite evaluates inputs beyond the declared ranges as given: FLL and FCL shoulders hold
+// for ever, so the force is still the system's; a FIS shoulder ends at its outer foot, beyond
+// which no set of that input holds and the output is nan.
+TEST_F(Tabela, FuzzyliteOutsideTheDeclaredRanges) {
+    const struct {
+        double dAcel;
+        int16_t iPos;
+        bool bFisDefinido;
+    } kCasos[] = {
+        {-100, 0, true},  {0, 100, true},   {-999999, -32768, true}, {1e6, 32767, true},
+        {-2e6, 0, false}, {3e6, 20, false}, {0, -32768, true},
+    };
+    for (int16_t iF : {EXP_FLL, EXP_FCL, EXP_FIS}) {
+        const auto pE = Importa(iF, Texto(iF));
+        ASSERT_TRUE(pE);
+        for (const auto& c : kCasos) {
+            const double dFl = Processa(*pE, c.dAcel, c.iPos);
+            if (iF == EXP_FIS) {
+                EXPECT_EQ(std::isnan(dFl), !c.bFisDefinido) << c.dAcel << ", " << c.iPos;
+                continue;
+            }
+            const int16_t iForca = SF_Proc(static_cast<float>(c.dAcel), c.iPos);
+            const std::array<double, 5> vtAc = Acumuladores();
+            double dS = 0;
+            for (double d : vtAc) dS += d;
+            EXPECT_LT(std::fabs(dFl - iForca), 1.0 / dS + 1.0 + 1e-3)
+                << "format " << iF << " (" << c.dAcel << ", " << c.iPos << ")";
+        }
+    }
+}
+
 // The sets the import recognises files by are the controller's functions, with their
 // breakpoints.
 TEST(Faixas, TheImportsReferenceSetsAreTheControllers) {
