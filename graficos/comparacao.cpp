@@ -67,11 +67,9 @@ void CamadaDados(cairo_t* cr, const ENTRADACOMPARA& e, const QUADRO& q) {
     auto Linha = [&](const std::vector<int16_t>& vi) {
         const size_t n =
             e.vdSegundos.empty() ? vi.size() : std::min(vi.size(), e.vdSegundos.size());
-        for (size_t k = 0; k < n; ++k) {
-            const double px = q.x.Pix(Tempo(e, k)), py = q.y.Pix(vi[k]);
-            k == 0 ? cairo_move_to(cr, px, py) : cairo_line_to(cr, px, py);
-        }
-        cairo_stroke(cr);
+        TRACO t(cr, n, kDir - kEsq);
+        for (size_t k = 0; k < n; ++k) t.Ponto(q.x.Pix(Tempo(e, k)), q.y.Pix(vi[k]));
+        t.Fim();
     };
     cairo_set_line_width(cr, 2.2);
     GRA_UsaCor(cr, kGRA_Cinza);

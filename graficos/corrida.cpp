@@ -29,18 +29,12 @@ COR Okabe(int k) {
 // A polyline over the frames for which fValor gives a number (NaN breaks the line).
 template <typename F>
 void Linha(cairo_t* cr, const SERIES& s, const EIXO& y, F fValor) {
-    bool bAberto = false;
+    TRACO t(cr, s.vdT.size(), kDir - kEsq);
     for (size_t k = 0; k < s.vdT.size(); ++k) {
         const double v = fValor(k);
-        if (std::isnan(v)) {
-            bAberto = false;
-            continue;
-        }
-        const double px = s.x.Pix(s.vdT[k]), py = y.Pix(v);
-        bAberto ? cairo_line_to(cr, px, py) : cairo_move_to(cr, px, py);
-        bAberto = true;
+        t.Ponto(s.x.Pix(s.vdT[k]), std::isnan(v) ? v : y.Pix(v));
     }
-    cairo_stroke(cr);
+    t.Fim();
 }
 
 void Faixa(cairo_t* cr, double x0, double x1, double y0, double y1, const COR& c, double dAlfa) {
