@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "graficos/folha.h"
 #include "graficos/graficos.h"
 #include "susp/motor.h"
 
@@ -567,6 +568,125 @@ TEST(Compara, DrawsDeterministicallyAndRefusesUnknownTypes) {
     EXPECT_EQ(GRA_Compara(e, (d / "x.jpg").c_str()), 2);
     EXPECT_EQ(GRA_Compara(e, (d / "nao/x.png").c_str()), 1);
     EXPECT_EQ(d.Nomes(), (std::set<std::string>{"1.png", "2.png"}));
+}
+
+// ---- Long lines ------------------------------------------------------------------------------
+
+// A line drawn on a 200 x 120 page, 1.4 wide with round joins as the pictures draw theirs:
+// through TRACO, or through every point.
+struct PAGINA {
+    cairo_surface_t* p = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 120);
+    cairo_t* cr = cairo_create(p);
+    PAGINA() {
+        cairo_set_line_width(cr, 1.4);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    }
+    ~PAGINA() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(p);
+    }
+    // Alpha of pixel (x, y).
+    int A(int x, int y) {
+        cairo_surface_flush(p);
+        const unsigned char* d = cairo_image_surface_get_data(p);
+        return reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(p))[x] >>
+               24;
+    }
+    std::string Bytes() {
+        cairo_surface_flush(p);
+        return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(p)),
+                           size_t(cairo_image_surface_get_stride(p)) * 120);
+    }
+};
+// n points over x 10 ... 190 (a width of 180): a random walk in y, with a break at every
+// iQuebra-th point (0: none).
+std::vector<std::pair<double, double>> Passeio(size_t n, size_t iQuebra) {
+    std::vector<std::pair<double, double>> v;
+    uint32_t u = 12345;
+    double y = 60;
+    for (size_t k = 0; k < n; ++k) {
+        u = u * 1664525u + 1013904223u;
+        y = std::clamp(y + (double(u >> 8) / double(1 << 24) - 0.5) * 9, 8.0, 112.0);
+        const double x = 10 + 180.0 * double(k) / double(n - 1);
+        v.push_back({x, iQuebra && k % iQuebra == iQuebra - 1 ? NAN : y});
+    }
+    return v;
+}
+void Direto(PAGINA& g, const std::vector<std::pair<double, double>>& v) {
+    bool bAberto = false;
+    for (const auto& [x, y] : v) {
+        if (std::isnan(y)) {
+            bAberto = false;
+            continue;
+        }
+        bAberto ? cairo_line_to(g.cr, x, y) : cairo_move_to(g.cr, x, y);
+        bAberto = true;
+    }
+    cairo_stroke(g.cr);
+}
+// Returns the number of path points TRACO had made before its last column.
+size_t PorTraco(PAGINA& g, const std::vector<std::pair<double, double>>& v) {
+    TRACO t(g.cr, v.size(), 180);
+    for (const auto& [x, y] : v) t.Ponto(x, y);
+    cairo_path_t* p = cairo_copy_path(g.cr);
+    size_t n = 0;
+    for (int i = 0; i < p->num_data; i += p->data[i].header.length) ++n;
+    cairo_path_destroy(p);
+    t.Fim();
+    return n;
+}
+
+// Up to 4 points a pixel column, the line goes through every point: the same bytes as a stroke
+// through them all. Beyond, each column keeps at most 4 points, and the stroke still reaches
+// the column's lowest and highest points: the same inked rows in every column, away from the
+// two ends.
+TEST(Traco, SparseLinesUnchangedDenseLinesKeepTheirEnvelope) {
+    struct CASO {
+        size_t n, iQuebra;
+        bool bReduz;
+    } vtCasos[] = {{40, 0, false}, {720, 0, false},  {720, 7, false},
+                   {721, 0, true}, {20000, 0, true}, {20000, 333, true}};
+    for (const CASO& c : vtCasos) {
+        SCOPED_TRACE(std::to_string(c.n) + " points, break every " + std::to_string(c.iQuebra));
+        const auto v = Passeio(c.n, c.iQuebra);
+        PAGINA a, b;
+        Direto(a, v);
+        const size_t iPontos = PorTraco(b, v);
+        if (!c.bReduz) {
+            EXPECT_TRUE(a.Bytes() == b.Bytes());
+            continue;
+        }
+        // At most 4 points in each of the 181 columns touched, and in each piece a break makes.
+        EXPECT_LE(iPontos, 4 * (181 + (c.iQuebra ? c.n / c.iQuebra : 0)));
+        // Each column's inked rows, top and bottom (alpha at least half).
+        auto Faixas = [](PAGINA& g) {
+            std::vector<std::pair<int, int>> v(200, {999, -1});
+            for (int x = 0; x < 200; ++x) {
+                for (int y = 0; y < 120; ++y) {
+                    if (g.A(x, y) < 128) continue;
+                    v[x].first = std::min(v[x].first, y);
+                    v[x].second = std::max(v[x].second, y);
+                }
+            }
+            return v;
+        };
+        const auto vA = Faixas(a), vB = Faixas(b);
+        // A point of the next column less than half the width away inks this one too, and the
+        // reduction may drop it there: each picture's rows in a column lie within the other's
+        // over that column and its two neighbours, to a pixel of blur.
+        for (int x = 12; x < 188; ++x) {
+            for (const auto& [u, w] : {std::pair{&vA, &vB}, std::pair{&vB, &vA}}) {
+                int iTopo = 999, iFundo = -1;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    iTopo = std::min(iTopo, (*w)[x + dx].first);
+                    iFundo = std::max(iFundo, (*w)[x + dx].second);
+                }
+                ASSERT_GE((*u)[x].second, 0) << "column " << x;
+                EXPECT_GE((*u)[x].first, iTopo - 1) << "column " << x;
+                EXPECT_LE((*u)[x].second, iFundo + 1) << "column " << x;
+            }
+        }
+    }
 }
 
 // ---- Failures, through the program ---------------------------------------------------------
