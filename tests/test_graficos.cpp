@@ -213,11 +213,24 @@ bool SobRotulo(int i, int j) {
     return false;
 }
 
+// The colour map as the manual states it: force F is step round(255 (F + 4000) / 16000) of
+// the 256, the steps beyond either end the end's.
+int Passo(double dForca) {
+    return int(std::clamp(std::round(255 * (dForca + 4000) / 16000), 0.0, 255.0));
+}
+
 // Every cell's colour, looked up in the picture's colour bar, gives the force of the independent
-// inference at the cell's centre, to within one row of the bar.
+// inference at the cell's centre, to within one row of the bar; and it is exactly the step of
+// that force, wherever a force one unit either side has the same step. Each row of the bar has
+// the step of its own force, 12000 at the top row and -4000 at the bottom one.
 void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
     IMAGEM img(sPng);
     ASSERT_TRUE(img.Ok());
+    for (int r = 0; r < 485; ++r) {
+        const double dForca = 12000 - 16000.0 * r / 484;
+        ASSERT_EQ(img(808 + 11, 168 + r), Rgb(vtuGRA_Viridis[Passo(dForca)])) << "bar row " << r;
+    }
+    int iExatas = 0;
     // The bar's colours, row by row, and the force each row stands for.
     const EIXO b = L.Barra();
     const int xBarra = L.iBarraX + L.iBarraLarg / 2;
@@ -241,9 +254,14 @@ void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
             ASSERT_GE(iForca, dMin - dLinha) << "a=" << a << " p=" << p;
             ASSERT_LE(iForca, dMax + dLinha) << "a=" << a << " p=" << p;
             ++iConferidas;
+            if (Passo(iForca - 1) == Passo(iForca + 1)) {
+                ASSERT_EQ(c, Rgb(vtuGRA_Viridis[Passo(iForca)])) << "a=" << a << " p=" << p;
+                ++iExatas;
+            }
         }
     }
     EXPECT_GT(iConferidas, 12000);  // of 14065: all but those under the names
+    EXPECT_GT(iExatas, iConferidas * 9 / 10);
 }
 
 TEST(Superficie, DefaultTableCellsMatchAnIndependentInferenceThroughTheColourBar) {
@@ -411,7 +429,16 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
     ASSERT_EQ(Plot({"run", d / "t.csv", "--out", d / "r.png"}), 0);
     IMAGEM img(d / "r.png");
     ASSERT_TRUE(img.Ok());
-    // The layout from the frames as the trace holds them.
+    // The layout as the manual states it, from these frames: time 0 at x = 90 and the run's
+    // 40 x 0.05 = 2 s at x = 930; rows from the least row less 8 (the load's 154, at travel
+    // 38) at y = 64 down to the greatest plus 8 (the wheel's 250) at y = 304; travel from
+    // min(-50, least - 5) = -50 at y = 538 up to max(50, greatest + 5) = 50 at y = 348; force
+    // from -4500 at y = 772 up to 12500 at y = 582.
+    struct {
+        EIXO x{0, 2, 90, 930};
+        EIXO vtY[3] = {{146, 258, 64, 304}, {-50, 50, 538, 348}, {-4500, 12500, 772, 582}};
+    } l;
+    // The program's published layout says the same.
     std::vector<AMOSTRA> v(40);
     for (int k = 0; k < 40; ++k) {
         v[k].iDifInst = 50;
@@ -419,8 +446,12 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
         v[k].iPosYCarga = int16_t(250 - 58 - (k + 1 == 10 ? 38 : k < 20 ? 10 : -20));
         v[k].iTipoSusp = k < 20 ? 0 : 1;
     }
-    const LEIAUTECORRIDA l = GRA_LeiauteCorrida(v);
-    EXPECT_DOUBLE_EQ(l.x.dMax, 2.0);
+    const LEIAUTECORRIDA lp = GRA_LeiauteCorrida(v);
+    for (const double dv : {-50.0, 0.0, 38.0}) {
+        EXPECT_DOUBLE_EQ(lp.vtY[1].Pix(dv), l.vtY[1].Pix(dv)) << dv;
+    }
+    EXPECT_DOUBLE_EQ(lp.vtY[0].Pix(154), l.vtY[0].Pix(154));
+    EXPECT_DOUBLE_EQ(lp.x.Pix(1.5), l.x.Pix(1.5));
     auto P = [&](int iPainel, double t, double dv) {
         return img(int(l.x.Pix(t)), int(l.vtY[iPainel].Pix(dv)));
     };
@@ -441,6 +472,24 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
     }
     // The stop frame's dot, on the travel it held.
     EXPECT_LE(Distancia(P(1, 0.5, 38), Rgb(vtuGRA_OkabeIto[6])), 8);
+    // The travel curve at 10 over the fuzzy frames, at -20 after them, and not mirrored; the
+    // load's row at 182 then 212, the wheel's at 250. (A line 1.4 wide across two pixel rows
+    // mixes with the page: near its colour, where the page alone is far from it.)
+    auto Perto = [&](int iPainel, double t, double dv, const uint8_t c[3]) {
+        int iMelhor = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            iMelhor = std::min(
+                iMelhor, Distancia(img(int(l.x.Pix(t)), int(l.vtY[iPainel].Pix(dv)) + dy), Rgb(c)));
+        }
+        return iMelhor;
+    };
+    EXPECT_LE(Perto(1, 0.3, 10, vtuGRA_OkabeIto[2]), 110);
+    EXPECT_GT(Perto(1, 0.3, -10, vtuGRA_OkabeIto[2]), 200);
+    EXPECT_LE(Perto(1, 1.5, -20, vtuGRA_OkabeIto[2]), 110);
+    EXPECT_GT(Perto(1, 1.5, 20, vtuGRA_OkabeIto[2]), 200);
+    EXPECT_LE(Perto(0, 0.3, 182, vtuGRA_OkabeIto[5]), 110);
+    EXPECT_LE(Perto(0, 1.5, 212, vtuGRA_OkabeIto[5]), 110);
+    EXPECT_LE(Perto(0, 1.5, 250, vtuGRA_OkabeIto[4]), 110);
     // The force: a line at 6000 over the fuzzy frames, a shaded stretch without it after them.
     int iMelhor = 255;
     for (int dy = -1; dy <= 1; ++dy) {
