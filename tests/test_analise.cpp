@@ -684,6 +684,30 @@ TEST_F(CompareTabela, SeedsMeanAndSpread) {
     }
 }
 
+// A range of one seed, A-A, is the ground of seed A, as --seed A gives it: one row per config,
+// no spread, the same table and files, at either end of the seeds and between.
+TEST_F(CompareTabela, RangeOfOneSeedIsThatSeed) {
+    for (const std::string sSemente : {"4", "0", "4294967295"}) {
+        SCOPED_TRACE(sSemente);
+        const std::string sResto = " --frames 400 default conventional";
+        const Saida a = Executa(d_, "compare --seeds " + sSemente + "-" + sSemente +
+                                        " --json a.json --csv a.csv" + sResto);
+        const Saida b =
+            Executa(d_, "compare --seed " + sSemente + " --json b.json --csv b.csv" + sResto);
+        ASSERT_EQ(a.iStatus, 0) << a.sErro;
+        ASSERT_EQ(b.iStatus, 0) << b.sErro;
+        EXPECT_EQ(Tabela(a.sSaida).size(), 3u) << a.sSaida;  // heading and two configs
+        EXPECT_NE(a.sSaida.find("semente " + sSemente + ";"), std::string::npos) << a.sSaida;
+        EXPECT_EQ(a.sSaida.find("+-"), std::string::npos) << a.sSaida;
+        EXPECT_EQ(a.sSaida, b.sSaida);
+        EXPECT_EQ(LeArquivo(d_.Caminho() / "a.csv"), LeArquivo(d_.Caminho() / "b.csv"));
+        EXPECT_EQ(LeArquivo(d_.Caminho() / "a.json"), LeArquivo(d_.Caminho() / "b.json"));
+        const Json j = LeJson(d_.Caminho() / "a.json");
+        ASSERT_EQ(j["seeds"].vtItens.size(), 1u);
+        EXPECT_EQ(j["seeds"].vtItens[0].Num(), std::stod(sSemente));
+    }
+}
+
 // The work is cut into runs before any thread starts: one thread or eight, the same bytes.
 TEST_F(CompareTabela, SameOutputWhateverJobs) {
     std::string vtSaida[2], vtCsv[2], vtJson[2];
