@@ -13,7 +13,6 @@
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
-#include "graficos/graficos.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
@@ -489,6 +488,14 @@ void LiberaRodas(RODAS& t) {
 }  // namespace
 
 namespace {
+CMP_DESENHO tDesenho{};
+}  // namespace
+
+void CMP_RegistraDesenho(const CMP_DESENHO& t) {
+    tDesenho = t;
+}
+
+namespace {
 
 // The picture of a comparison: the first ground's rows, each config's mean figures and their
 // spread over the grounds.
@@ -517,7 +524,7 @@ int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO&
         c.vdEspalho = l.vtdDesvio;
         e.vtConfigs.push_back(std::move(c));
     }
-    return GRA_Compara(e, pvtcArq) == 0 ? 0 : 1;
+    return tDesenho.pfnDesenha(e, pvtcArq) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -566,7 +573,8 @@ int CMP_Comando(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(a, "--plot") == 0) {
             if (!v || !*v) return Erro("%s pede um nome de arquivo .png ou .svg", a);
-            if (!GRA_ExtensaoValida(v)) return Erro("--plot: use .png ou .svg: %s", v);
+            if (!tDesenho.pfnAceita) return Erro("%s", "--plot: este programa nao desenha");
+            if (!tDesenho.pfnAceita(v)) return Erro("--plot: use .png ou .svg: %s", v);
             pvtcGrafico = v;
             ++i;
         } else if (const int r = OPC_LeMotor(argc, argv, i, tMotor); r != 0) {

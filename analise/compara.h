@@ -58,5 +58,31 @@ int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO
 int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 
+// What a comparison picture shows: the configurations' load rows over the same ground (one
+// shared time axis and one wheel row series), and their figures. vdSegundos[k] is the end of frame
+// k, or empty for an axis of frame numbers; viLinhaRoda and every viLinhaCarga run over the same
+// frames. vdEspalho of a figure is its spread over several grounds (0 or NaN: none drawn).
+struct CONFIGCOMPARA {
+    std::string sNome;
+    std::vector<int16_t> viLinhaCarga;
+    std::vector<double> vdFigura;   // by vtFIG_Campos index
+    std::vector<double> vdEspalho;  //
+};
+struct ENTRADACOMPARA {
+    std::vector<double> vdSegundos;
+    std::vector<int16_t> viLinhaRoda;
+    std::vector<CONFIGCOMPARA> vtConfigs;
+    std::string sTitulo;  // the ground, as the comparison describes it
+};
+// The comparison's picture (--plot) is drawn by the pictures' folder, which the analysis does not
+// know: the program registers the drawer before it runs the command. pfnAceita says whether a
+// picture can be written under a name (its type); pfnDesenha draws it, 0 written, 1 failed
+// (message printed). Without a drawer --plot is refused.
+struct CMP_DESENHO {
+    bool (*pfnAceita)(const char* pvtcArq);
+    int (*pfnDesenha)(const ENTRADACOMPARA& e, const char* pvtcArq);
+};
+void CMP_RegistraDesenho(const CMP_DESENHO& t);
+
 // `susp compare`: argv[0] is "compare". Exit status: 0 done, 1 failure, 2 usage or input.
 int CMP_Comando(int argc, char** argv);

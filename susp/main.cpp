@@ -325,6 +325,9 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(SUSP_SO_DEMO)
+    CMP_RegistraDesenho(CMP_DESENHO{GRA_ExtensaoValida, GRA_Compara});
+#endif
     if (argc > 1 && argv[1][0] != '-') {
         for (const SUBCOMANDO& s : vtSubcomandos) {
             if (s.pvtcNome && std::strcmp(argv[1], s.pvtcNome) == 0) {
