@@ -13,6 +13,7 @@
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
+#include "analise/utf8.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
@@ -213,7 +214,9 @@ std::string Sementes(const CMP_RESULTADO& r) {
     return s;
 }
 
-void EscreveJsonTexto(FILE* pArq, const std::string& s) {
+// A JSON string of s; bytes that are not UTF-8 become U+FFFD (JSON text is Unicode).
+void EscreveJsonTexto(FILE* pArq, const std::string& sBytes) {
+    const std::string s = TXT_Utf8(sBytes);
     fputc('"', pArq);
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {

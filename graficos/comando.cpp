@@ -17,7 +17,7 @@ void Uso(FILE* pArq) {
         "Uso: susp plot surface [--rules ARQ] [--trace TRACO.csv ...] --out ARQ.png|ARQ.svg\n"
         "     susp plot sets --out ARQ.png|ARQ.svg\n"
         "     susp plot run TRACO.csv --out ARQ.png|ARQ.svg\n"
-        "  surface  a forca de SF_Proc sobre aceleracao x posicao, as celulas das regras e os\n"
+        "  surface  a forca do controlador sobre aceleracao x posicao, as celulas das regras e os\n"
         "           conjuntos; --trace sobrepoe as entradas visitadas numa rodada (repetivel)\n"
         "           e marca as regras que nunca dispararam\n"
         "  sets     as funcoes de pertinencia das duas entradas e as cinco saidas\n"

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "analise/utf8.h"
+
 // viridis (van der Walt and Smith), its 256 published steps rounded to bytes.
 const uint8_t vtuGRA_Viridis[256][3] = {
     {68, 1, 84},    {68, 2, 86},    {69, 4, 87},    {69, 5, 89},    {70, 7, 90},    {70, 8, 92},
@@ -260,8 +262,9 @@ void PosicionaTexto(cairo_t* cr, const std::string& s, double dAlinhaX, double d
 
 }  // namespace
 
-void GRA_Texto(cairo_t* cr, double x, double y, const std::string& s, double dTam, double dAlinhaX,
-               double dAlinhaY, bool bNegrito, double dAngulo) {
+void GRA_Texto(cairo_t* cr, double x, double y, const std::string& sBytes, double dTam,
+               double dAlinhaX, double dAlinhaY, bool bNegrito, double dAngulo) {
+    const std::string s = TXT_Utf8(sBytes);
     cairo_save(cr);
     Fonte(cr, dTam, bNegrito);
     cairo_translate(cr, x, y);
@@ -271,8 +274,9 @@ void GRA_Texto(cairo_t* cr, double x, double y, const std::string& s, double dTa
     cairo_restore(cr);
 }
 
-void GRA_TextoContornado(cairo_t* cr, double x, double y, const std::string& s, double dTam,
+void GRA_TextoContornado(cairo_t* cr, double x, double y, const std::string& sBytes, double dTam,
                          const COR& cTexto, const COR& cContorno) {
+    const std::string s = TXT_Utf8(sBytes);
     cairo_save(cr);
     Fonte(cr, dTam, true);
     cairo_translate(cr, x, y);
@@ -287,7 +291,8 @@ void GRA_TextoContornado(cairo_t* cr, double x, double y, const std::string& s, 
     cairo_restore(cr);
 }
 
-double GRA_LarguraTexto(cairo_t* cr, const std::string& s, double dTam, bool bNegrito) {
+double GRA_LarguraTexto(cairo_t* cr, const std::string& sBytes, double dTam, bool bNegrito) {
+    const std::string s = TXT_Utf8(sBytes);
     cairo_save(cr);
     Fonte(cr, dTam, bNegrito);
     cairo_text_extents_t te;

@@ -41,6 +41,7 @@ inline constexpr COR kGRA_CinzaClaro{0.88, 0.88, 0.88};
 inline constexpr COR kGRA_Branco{1, 1, 1};
 void GRA_UsaCor(cairo_t* cr, const COR& c, double dAlfa = 1.0);
 
+// Text is UTF-8; what is not (a file name's bytes) is drawn as U+FFFD (analise/utf8.h).
 // Text at (x, y): dAlinhaX 0 left, 0.5 centred, 1 right; dAlinhaY 0 top, 0.5 middle, 1 baseline.
 void GRA_Texto(cairo_t* cr, double x, double y, const std::string& s, double dTam,
                double dAlinhaX = 0, double dAlinhaY = 1, bool bNegrito = false, double dAngulo = 0);

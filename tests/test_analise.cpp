@@ -708,6 +708,25 @@ TEST_F(CompareTabela, RangeOfOneSeedIsThatSeed) {
     }
 }
 
+// A config whose file name is not UTF-8 (Latin-1 here) keeps its bytes in the table and the
+// CSV, and is written in the JSON with U+FFFD for each byte that is not UTF-8, so that the JSON
+// stays valid.
+TEST_F(CompareTabela, NamesThatAreNotUtf8) {
+    const std::string sNome = "r\xE9gras.txt";
+    EscreveArquivo(d_.Caminho() / sNome, std::string(kTabelaOutra) + "60 10\n");
+    const Saida s =
+        Executa(d_, "compare --frames 300 --json c.json --csv c.csv default '" + sNome + "'");
+    ASSERT_EQ(s.iStatus, 0) << s.sErro;
+    EXPECT_NE(s.sSaida.find(sNome), std::string::npos);
+    EXPECT_NE(LeArquivo(d_.Caminho() / "c.csv").find("\n" + sNome + ",fuzzy,1,"),
+              std::string::npos);
+    const std::string sJson = LeArquivo(d_.Caminho() / "c.json");
+    EXPECT_EQ(sJson.find(sNome), std::string::npos);
+    EXPECT_NE(sJson.find("\"config\": \"r\xEF\xBF\xBDgras.txt\""), std::string::npos) << sJson;
+    const Json j = LeJson(d_.Caminho() / "c.json");
+    ASSERT_EQ(j["configs"].vtItens.size(), 2u);
+}
+
 // The work is cut into runs before any thread starts: one thread or eight, the same bytes.
 TEST_F(CompareTabela, SameOutputWhateverJobs) {
     std::string vtSaida[2], vtCsv[2], vtJson[2];

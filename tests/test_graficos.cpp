@@ -503,6 +503,52 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
     EXPECT_EQ(P(2, 0.3, 9000), cBranco);
 }
 
+// The caption's figures stand apart: a number as long as they come (a peak acceleration of nine
+// digits, from frames of one millisecond with the load 100 rows up and down) leaves white
+// between it and the next label. In each line of figures under the panels, the inked columns
+// fall into as many groups, 8 white columns or more apart, as the line has figures (7 and 7).
+TEST(Corrida, CaptionNumbersDoNotRunIntoTheNextLabel) {
+    Dir d;
+    std::string s =
+        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
+        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
+        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    for (int k = 1; k <= 12; ++k) {
+        char vtc[200];
+        std::snprintf(vtc, sizeof vtc,
+                      "%d,1000000000,%d,1,0,250,%d,0,0,0,0,0,2000,0,0,0,1000000000,0,10,1,0,%d,4\n",
+                      k, k % 1000, k % 2 ? 100 : 200, k);
+        s += vtc;
+    }
+    Escreve(d / "t.csv", s);
+    ASSERT_EQ(Plot({"run", d / "t.csv", "--out", d / "r.png"}), 0);
+    IMAGEM img(d / "r.png");
+    ASSERT_TRUE(img.Ok());
+    // The text lines under the panels' time axis title: bands of rows with ink.
+    auto Tinta = [&](int x, int y) { return Distancia(img(x, y), 0xFFFFFF) > 100; };
+    std::vector<std::pair<int, int>> vtFaixas;
+    for (int y = 820; y < img.Alt(); ++y) {
+        bool b = false;
+        for (int x = 0; x < img.Larg() && !b; ++x) b = Tinta(x, y);
+        if (b && (vtFaixas.empty() || vtFaixas.back().second != y - 1)) vtFaixas.push_back({y, y});
+        if (b) vtFaixas.back().second = y;
+    }
+    // The heading "Indices, fuzzy:", two lines of figures, the units.
+    ASSERT_EQ(vtFaixas.size(), 4u);
+    for (int iLinha = 1; iLinha <= 2; ++iLinha) {
+        SCOPED_TRACE("line " + std::to_string(iLinha));
+        int iGrupos = 0, iBranco = 1000;
+        for (int x = 0; x < img.Larg(); ++x) {
+            bool b = false;
+            for (int y = vtFaixas[iLinha].first; y <= vtFaixas[iLinha].second && !b; ++y)
+                b = Tinta(x, y);
+            if (b && iBranco >= 8) ++iGrupos;
+            iBranco = b ? 0 : iBranco + 1;
+        }
+        EXPECT_EQ(iGrupos, 7);
+    }
+}
+
 // ---- Repeatability and the comparison picture ---------------------------------------------
 
 TEST(Graficos, SameInputGivesTheSameBytes) {
@@ -736,6 +782,35 @@ TEST(Traco, SparseLinesUnchangedDenseLinesKeepTheirEnvelope) {
             }
         }
     }
+}
+
+// A name that is not UTF-8 (a trace's, a rules file's, a config's) is drawn with U+FFFD in
+// place of its bad bytes: the picture is written, status 0, and says nothing on stderr.
+TEST(Graficos, NamesThatAreNotUtf8AreDrawn) {
+    Dir d;
+    for (const char* n : {"pneu0.bmp", "pneu1.bmp"}) {
+        fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, fs::path(d / n));
+    }
+    const std::string sTraco = "t\xFF.csv", sRegras = "r\xE9gras.txt";
+    Escreve(d / sTraco, Traco({{20, -20, 0, 0}, {3, 1, 12, 0}}));
+    Escreve(d / sRegras, "0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n");
+    const std::string vsCasos[] = {
+        "plot run '" + sTraco + "' --out a.png",
+        "plot surface --rules '" + sRegras + "' --trace '" + sTraco + "' --out b.svg",
+        "compare default '" + sRegras + "' --frames 200 --plot c.png",
+    };
+    for (const std::string& sCaso : vsCasos) {
+        SCOPED_TRACE(sCaso);
+        const std::string sCmd =
+            "cd '" + d / "" + "' && '" SUSP_BINARIO "' " + sCaso + " >/dev/null 2>erro.txt";
+        EXPECT_EQ(std::system(sCmd.c_str()), 0);
+        EXPECT_EQ(Le(d / "erro.txt"), "");
+    }
+    EXPECT_TRUE(IMAGEM(d / "a.png").Ok());
+    EXPECT_TRUE(IMAGEM(d / "c.png").Ok());
+    // SVG is XML, which a stray byte would spoil: none of the name gets into it.
+    const std::string sSvg = Le(d / "b.svg");
+    EXPECT_EQ(sSvg.find(sRegras), std::string::npos);
 }
 
 // ---- Failures, through the program ---------------------------------------------------------
