@@ -249,6 +249,12 @@ const char* NomeModelo(int iModelo) {
 
 }  // namespace
 
+const char* const vtCMP_Prioridade[] = {
+    "load_accel_rms",  "transmissibility", "travel_rms",      "stop_frames", "stop_hits",
+    "effort_rms",      "load_row_rms",     "load_accel_peak", "travel_min",  "travel_max",
+    "wheel_accel_rms", "wheel_accel_peak", "frames",          "seconds"};
+const int iCMP_Prioridade = static_cast<int>(std::size(vtCMP_Prioridade));
+
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     const bool bVarias = r.vtSementes.size() > 1;
     fprintf(pArq, "%d quadros por rodada; semente%s %s; velocidade %d; chao %d,%d%s\n", p.lQuadros,
@@ -288,9 +294,41 @@ int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
             vtLarg[k] = std::max(vtLarg[k], v[k].size() - (bMarca ? 1 : 0));
         }
     }
+    // The columns shown: every one, or as many as keep the line narrow, by priority.
+    std::vector<bool> vtbMostra(iColunas, p.bLargo);
+    vtbMostra[0] = true;
+    if (!p.bLargo) {
+        size_t iLarg = vtLarg[0];
+        for (int i = 0; i < iCMP_Prioridade; ++i) {
+            size_t k = 1;
+            while (k < iColunas && std::strcmp(vtFIG_Campos[k - 1].pvtcChave, vtCMP_Prioridade[i]))
+                ++k;
+            if (k == iColunas) continue;
+            const size_t iCol = 2 + vtLarg[k] + (vtbMarcas[k] ? 1 : 0);
+            if (i > 0 && iLarg + iCol > kCMP_Colunas) break;
+            iLarg += iCol;
+            vtbMostra[k] = true;
+        }
+        // The names left out, on as many lines as keep it narrow.
+        std::string sLinha = "--wide mostra tambem:";
+        bool bFora = false;
+        for (size_t k = 1; k < iColunas; ++k) {
+            if (vtbMostra[k]) continue;
+            const std::string s = std::string(bFora ? ", " : " ") + vtCel[0][k];
+            if (sLinha.size() + s.size() + 1 > kCMP_Colunas) {
+                fprintf(pArq, "%s,\n", sLinha.c_str());
+                sLinha = "  " + s.substr(bFora ? 2 : 1);
+            } else {
+                sLinha += s;
+            }
+            bFora = true;
+        }
+        if (bFora) fprintf(pArq, "%s\n", sLinha.c_str());
+    }
     for (const auto& v : vtCel) {
         std::string sLinha = v[0] + std::string(vtLarg[0] - v[0].size(), ' ');
         for (size_t k = 1; k < iColunas; ++k) {
+            if (!vtbMostra[k]) continue;
             const bool bMarca = !v[k].empty() && v[k].back() == '*';
             const size_t iTexto = v[k].size() - (bMarca ? 1 : 0);
             sLinha += "  " + std::string(vtLarg[k] - iTexto, ' ') + v[k];
@@ -409,6 +447,10 @@ void Uso(FILE* pArq) {
         "  --json ARQ         os mesmos numeros em JSON, com os de cada semente\n"
         "  --plot ARQ         grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
         "                     primeiro chao, a da roda, e os indices lado a lado em barras\n"
+        "  --wide             a tabela com todas as colunas; sem ela, as que cabem em 100\n"
+        "                     caracteres, pela ordem aC rms, transm, curso rms, batente,\n"
+        "                     batidas, esforco, yC rms, aC pico, curso min, curso max, aP rms,\n"
+        "                     aP pico, quadros, s\n"
         "  --help             mostra e sai\n"
         "--rules e --conventional nao valem aqui: de o arquivo ou conventional como CONFIG.\n"
         "Os sprites pneu0.bmp e pneu1.bmp sao lidos do diretorio atual.\n"
@@ -574,6 +616,8 @@ int CMP_Comando(int argc, char** argv) {
             if (!v || !*v) return Erro("%s pede um nome de arquivo", a);
             (a[2] == 'c' ? pvtcCsv : pvtcJson) = v;
             ++i;
+        } else if (std::strcmp(a, "--wide") == 0) {
+            tPedido.bLargo = true;
         } else if (std::strcmp(a, "--plot") == 0) {
             if (!v || !*v) return Erro("%s pede um nome de arquivo .png ou .svg", a);
             if (!tDesenho.pfnAceita) return Erro("%s", "--plot: este programa nao desenha");

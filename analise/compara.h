@@ -29,6 +29,7 @@ struct CMP_PEDIDO {
     int iJobs = 0;            // threads; 0 = one per core
     bool bSeries = false;     // keep the rows of the first seed's runs (for a plot)
     bool bProgresso = false;  // progress line on stderr (shown only when it is a terminal)
+    bool bLargo = false;      // the table with every column, however wide (--wide)
 };
 
 // The result of one config.
@@ -53,7 +54,13 @@ struct CMP_RESULTADO {
 // fills tRes. tRodas: the wheel sprites, read only. 0 done; 1 out of memory (message printed).
 int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& tRes);
 
-// The output formats, each the same numbers. 0 written; 1 write error (errno kept).
+// The output formats, each the same numbers. 0 written; 1 write error (errno kept). The table
+// keeps within kCMP_Colunas characters a line unless bLargo: its columns are taken in the order
+// of vtCMP_Prioridade while the line stays that narrow (config and the first always), shown in
+// their usual order, and a line names those left out.
+inline constexpr size_t kCMP_Colunas = 100;
+extern const char* const vtCMP_Prioridade[];  // figure keys, most wanted first
+extern const int iCMP_Prioridade;
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
