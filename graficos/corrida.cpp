@@ -2,6 +2,7 @@
 // stops, the force under the fuzzy model, and the run's figures.
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,19 @@ void CamadaDados(cairo_t* cr, const SERIES& s, const std::vector<AMOSTRA>& v) {
     cairo_set_line_width(cr, 1.4);
     GRA_UsaCor(cr, Okabe(4));
     Linha(cr, s, yF, [&](size_t k) { return v[k].iTipoSusp == 0 ? double(v[k].iForcaSusp) : NAN; });
-    // Frames at a stop (strip-chart colour 1), on the travel curve.
+    // Frames at a stop (strip-chart colour 1), on the travel curve. Where the lines are
+    // reduced, so are the dots: one for each travel value in a pixel column.
+    const bool bReduz = static_cast<double>(v.size()) > kGRA_PontosColuna * (kDir - kEsq);
+    double dColuna = -1;
+    std::set<int> vtFeitos;
     for (size_t k = 0; k < v.size(); ++k) {
         if (v[k].iCor != 1) continue;
+        if (bReduz) {
+            const double c = std::floor(s.x.Pix(s.vdT[k]));
+            if (c != dColuna) vtFeitos.clear();
+            dColuna = c;
+            if (!vtFeitos.insert(v[k].iPosY - v[k].iPosYCarga).second) continue;
+        }
         cairo_new_sub_path(cr);
         cairo_arc(cr, s.x.Pix(s.vdT[k]), yC.Pix(v[k].iPosY - v[k].iPosYCarga - kRepouso), 2.6, 0,
                   2 * M_PI);
