@@ -173,16 +173,19 @@ int Distancia(uint32_t a, uint32_t b) {
     return d;
 }
 
+// The header of a trace as `susp --trace` writes it.
+constexpr const char* kCabecalho =
+    "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
+    "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
+    "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+
 // A trace as `susp --trace` writes it, from rows of (fAcel, fAcelFinal, iPosPneu, iTipoSusp).
 struct LINHA {
     float fAcel, fAcelFinal;
     int iPosPneu, iTipoSusp;
 };
 std::string Traco(const std::vector<LINHA>& v) {
-    std::string s =
-        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
-        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
-        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    std::string s = kCabecalho;
     int k = 0;
     for (const LINHA& l : v) {
         ++k;
@@ -410,10 +413,7 @@ TEST(Conjuntos, PeaksSlopesAndFeetLieAtTheirPixels) {
 // stop (travel 38, cor 1); frames 21..40 conventional at travel -20.
 TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy) {
     Dir d;
-    std::string s =
-        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
-        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
-        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    std::string s = kCabecalho;
     for (int k = 1; k <= 40; ++k) {
         const bool bFuzzy = k <= 20;
         const int iCurso = k == 10 ? 38 : bFuzzy ? 10 : -20;
@@ -509,10 +509,7 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
 // fall into as many groups, 8 white columns or more apart, as the line has figures (7 and 7).
 TEST(Corrida, CaptionNumbersDoNotRunIntoTheNextLabel) {
     Dir d;
-    std::string s =
-        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
-        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
-        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    std::string s = kCabecalho;
     for (int k = 1; k <= 12; ++k) {
         char vtc[200];
         std::snprintf(vtc, sizeof vtc,
