@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "analise/utf8.h"
 
 // viridis (van der Walt and Smith), its 256 published steps rounded to bytes.
 const uint8_t vtuGRA_Viridis[256][3] = {
@@ -259,8 +262,9 @@ void PosicionaTexto(cairo_t* cr, const std::string& s, double dAlinhaX, double d
 
 }  // namespace
 
-void GRA_Texto(cairo_t* cr, double x, double y, const std::string& s, double dTam, double dAlinhaX,
-               double dAlinhaY, bool bNegrito, double dAngulo) {
+void GRA_Texto(cairo_t* cr, double x, double y, const std::string& sBytes, double dTam,
+               double dAlinhaX, double dAlinhaY, bool bNegrito, double dAngulo) {
+    const std::string s = TXT_Utf8(sBytes);
     cairo_save(cr);
     Fonte(cr, dTam, bNegrito);
     cairo_translate(cr, x, y);
@@ -270,8 +274,9 @@ void GRA_Texto(cairo_t* cr, double x, double y, const std::string& s, double dTa
     cairo_restore(cr);
 }
 
-void GRA_TextoContornado(cairo_t* cr, double x, double y, const std::string& s, double dTam,
+void GRA_TextoContornado(cairo_t* cr, double x, double y, const std::string& sBytes, double dTam,
                          const COR& cTexto, const COR& cContorno) {
+    const std::string s = TXT_Utf8(sBytes);
     cairo_save(cr);
     Fonte(cr, dTam, true);
     cairo_translate(cr, x, y);
@@ -286,7 +291,8 @@ void GRA_TextoContornado(cairo_t* cr, double x, double y, const std::string& s, 
     cairo_restore(cr);
 }
 
-double GRA_LarguraTexto(cairo_t* cr, const std::string& s, double dTam, bool bNegrito) {
+double GRA_LarguraTexto(cairo_t* cr, const std::string& sBytes, double dTam, bool bNegrito) {
+    const std::string s = TXT_Utf8(sBytes);
     cairo_save(cr);
     Fonte(cr, dTam, bNegrito);
     cairo_text_extents_t te;
@@ -367,4 +373,54 @@ void GRA_Moldura(cairo_t* cr, double x0, double y0, double x1, double y1) {
                     std::floor(y1) - std::floor(y0));
     cairo_stroke(cr);
     cairo_restore(cr);
+}
+
+TRACO::TRACO(cairo_t* cr, size_t iPontos, double dLargura)
+    : cr_(cr), bReduz_(static_cast<double>(iPontos) > kGRA_PontosColuna * dLargura) {}
+
+void TRACO::Emite(double x, double y) {
+    bAberto_ ? cairo_line_to(cr_, x, y) : cairo_move_to(cr_, x, y);
+    bAberto_ = true;
+}
+
+void TRACO::Descarrega() {
+    if (!bColuna_) return;
+    bColuna_ = false;
+    PT v[4] = {vt_[0], vt_[1], vt_[2], vt_[3]};
+    std::sort(v, v + 4, [](const PT& a, const PT& b) { return a.k < b.k; });
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && v[i].k == v[i - 1].k) continue;
+        Emite(v[i].x, v[i].y);
+    }
+}
+
+void TRACO::Ponto(double x, double y) {
+    const size_t k = k_++;
+    if (std::isnan(y)) {
+        Descarrega();
+        bAberto_ = false;
+        return;
+    }
+    if (!bReduz_) {
+        Emite(x, y);
+        return;
+    }
+    const double c = std::floor(x);
+    if (bColuna_ && c != dColuna_) Descarrega();
+    const PT p{x, y, k};
+    if (!bColuna_) {
+        bColuna_ = true;
+        dColuna_ = c;
+        vt_[0] = vt_[1] = vt_[2] = vt_[3] = p;
+        return;
+    }
+    if (y < vt_[1].y) vt_[1] = p;
+    if (y > vt_[2].y) vt_[2] = p;
+    vt_[3] = p;
+}
+
+void TRACO::Fim() {
+    Descarrega();
+    cairo_stroke(cr_);
+    bAberto_ = false;
 }

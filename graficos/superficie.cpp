@@ -347,8 +347,8 @@ void CamadaEixos(cairo_t* cr) {
     const EIXO xA = l.Acel(), yP = l.Pos();
     const double dBase = l.iMapaY + l.iLinhas * l.iCelAlt;
     GRA_EixoX(cr, xA, dBase, {-28, -14, -11, -6, 0, 6, 11, 14, 28},
-              "aceleracao: fAcel + fAcelFinal do quadro anterior (px/s\u00b2)");
-    GRA_EixoY(cr, yP, l.iMapaX, {-38, -19, -9, 0, 9, 19, 38}, "posicao iPosPneu (px)");
+              "aceleracao: a da roda mais a da carga no quadro anterior (px/s\u00b2)");
+    GRA_EixoY(cr, yP, l.iMapaX, {-38, -19, -9, 0, 9, 19, 38}, "posicao do pneu (px)");
 
     const double dTopo0 = l.iMapaY - 10, dTopo1 = l.iMapaY - 86;
     const EIXO yGrau{0, 1, dTopo0, dTopo1};
@@ -403,11 +403,11 @@ void CamadaLegenda(cairo_t* cr, const std::string& sTabela, const std::vector<TR
     }
     GRA_Texto(cr, l.iBarraX + l.iBarraLarg / 2.0, l.iBarraY - 10, "forca", 13, 0.5, 1);
 
-    GRA_Texto(cr, l.iMapaX, 28, "Superficie de controle: forca de SF_Proc - " + sTabela, 17, 0, 1,
-              true);
+    GRA_Texto(cr, l.iMapaX, 28, "Superficie de controle: forca do controlador - " + sTabela, 17, 0,
+              1, true);
     const double y0 = l.iMapaY + l.iLinhas * l.iCelAlt + 62;
     GRA_Texto(cr, l.iMapaX, y0,
-              "Cada celula de 4 x 5 pixels e uma chamada de SF_Proc no seu centro. Linhas "
+              "Cada celula de 4 x 5 pixels e uma inferencia do controlador no seu centro. Linhas "
               "cheias: as cinco forcas de saida.",
               12, 0, 0.5);
     GRA_Texto(cr, l.iMapaX, y0 + 18,
