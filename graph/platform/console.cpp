@@ -233,6 +233,8 @@ std::string LeLinhaDigitada() {
             if (iVeio < 0) vtcLinha.clear();  // the window closed: nothing was entered
             if (iVeio <= 0) break;            // input over: what was typed stands
         }
+        // A pointer event is no typing: a line input lets it go (the window queues none then).
+        if (PLT_TiraPonteiro() >= 0) continue;
         const uint8_t uChar = PLT_TiraTecla();
         if (uChar == '\r' || uChar == '\n') {
             bFimDigitado = true;

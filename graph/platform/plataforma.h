@@ -47,6 +47,23 @@ void textbackground(int iCor);
 int kbhit();  // nonzero when a key is waiting; never waits
 int getch();  // next key code; a key without a character gives 0, then its scan code
 
+// ---- Pointer edits of the rule table ----
+// A click on the cell of rule (acceleration set a, position set p, both 0..4) and the undo of
+// the last pointer edit wait in the key queue among the bytes, in the order they came. Only
+// the command step takes them (PLT_TiraPonteiro, before it reads a key); getch and a line
+// input let them go.
+inline constexpr int kPLT_Ponteiro = 0x100;
+inline constexpr int kPLT_Desfaz = kPLT_Ponteiro + 50;
+inline constexpr int PLT_Clique(int ixAcel, int ixPos, bool bParaTras) {
+    return kPLT_Ponteiro + (ixAcel * 5 + ixPos) * 2 + (bParaTras ? 1 : 0);
+}
+// The first item of the key queue, when it is a pointer event: taken, and its code returned
+// (PLT_Clique or kPLT_Desfaz). -1, nothing taken, when the queue is empty or starts with a byte.
+int PLT_TiraPonteiro();
+// Puts bytes at the front of the key queue, ahead of everything waiting, in their order: the
+// command step turns a pointer event into the keys of the command it stands for.
+void PLT_PoeNaFrente(const char* pvtcBytes, size_t iTam);
+
 // ---- Clock ----
 struct timeb {
     int32_t time;     // whole seconds
