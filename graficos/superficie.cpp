@@ -11,23 +11,6 @@
 #include "graficos/folha.h"
 #include "sfuzzy/sfuzzy.h"
 
-const LEIAUTESUPERFICIE tGRA_Superficie{};
-
-EIXO LEIAUTESUPERFICIE::Acel() const {
-    return EIXO{dAcel0 - dPassoAcel / 2, dAcel0 + (iColunas - 0.5) * dPassoAcel,
-                static_cast<double>(iMapaX), static_cast<double>(iMapaX + iColunas * iCelLarg)};
-}
-
-EIXO LEIAUTESUPERFICIE::Pos() const {
-    return EIXO{iPosTopo + 0.5, iPosTopo - iLinhas + 0.5, static_cast<double>(iMapaY),
-                static_cast<double>(iMapaY + iLinhas * iCelAlt)};
-}
-
-EIXO LEIAUTESUPERFICIE::Barra() const {
-    // Row centres: the top row is dForcaMax, the bottom row dForcaMin.
-    return EIXO{dForcaMin, dForcaMax, iBarraY + iBarraAlt - 0.5, iBarraY + 0.5};
-}
-
 namespace {
 
 constexpr auto& kAcel = vtpSF_Acel;

@@ -20,7 +20,17 @@ void AnotaInspecao(float fAcel, float fAcelFinalAnterior, int16_t iPos, int16_t 
     tInspecao.fEntradaAcel = NUM_F(static_cast<double>(fAcel) + fAcelFinalAnterior);
     tInspecao.iEntradaPos = iPos;
     std::memcpy(tInspecao.vtfPerts, vtfPerts, sizeof tInspecao.vtfPerts);
-    std::memcpy(tInspecao.vtfForcas, vtfForcas, sizeof tInspecao.vtfForcas);
+    // Each output set's degree is the strongest rule naming it. vtfForcas is not used: a set that
+    // no rule names keeps there what an earlier table left.
+    for (float& f : tInspecao.vtfForcas) f = 0.0f;
+    for (int a = 0; a < 5; ++a) {
+        for (int p = 0; p < 5; ++p) {
+            const int k = vtiRegras[a][p];
+            if (k >= 0 && k <= 4 && vtfPerts[a][p] > tInspecao.vtfForcas[k]) {
+                tInspecao.vtfForcas[k] = vtfPerts[a][p];
+            }
+        }
+    }
     tInspecao.iForca = iForca;
     tInspecao.pvtiTabela = vtiRegras;
 }

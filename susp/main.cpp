@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "analise/figuras.h"
 #include "analise/saida.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
+#include "inspetor/inspetor.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/opcoes.h"
 #include "susp/susp.h"
@@ -45,6 +47,28 @@ const SUBCOMANDO vtSubcomandos[] = {
     {nullptr, nullptr, nullptr},
 };
 
+// The inspector's options: --inspect (beside the demo in the window), --inspect-png FILE.
+struct OPCOESINSPETOR {
+    bool bJanela = false;
+    const char* pvtcPng = nullptr;
+};
+const char* const pvtcUsoInspetor =
+    "  --inspect          o inspetor do controlador ao lado da demonstracao, na janela\n"
+    "  --inspect-png ARQ  ao final, a imagem do inspetor como PNG 640 x 480\n";
+
+// 1: an inspector option, consumed with its value; 0: not one.
+int LeOpcaoInspetor(int argc, char** argv, int& i, OPCOESINSPETOR& o) {
+    if (std::strcmp(argv[i], "--inspect") == 0) {
+        o.bJanela = true;
+        return 1;
+    }
+    if (std::strcmp(argv[i], "--inspect-png") == 0 && i + 1 < argc) {
+        o.pvtcPng = argv[++i];
+        return 1;
+    }
+    return 0;
+}
+
 void Uso(FILE* pArq) {
     fputs(
         "Uso: susp [opcoes]\n"
@@ -61,6 +85,7 @@ void Uso(FILE* pArq) {
         "  --text ARQ         ao final, as 30 linhas do console\n"
         "  --record ARQ.gif   grava a rodada como GIF animado, uma imagem por quadro\n",
         pArq);
+    fputs(pvtcUsoInspetor, pArq);
     fputs(pvtcOPC_UsoMotor, pArq);
     fputs("  --help, --version  mostra e sai\n", pArq);
     bool bTitulo = false;
@@ -73,6 +98,7 @@ void Uso(FILE* pArq) {
 }
 
 struct OPCOES {
+    OPCOESINSPETOR tInspetor;
     bool bHeadless = false;
     bool bLote = false;
     const char* pvtcRoteiro = nullptr;
@@ -118,6 +144,7 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
             o.pvtcTexto = argv[++i];
         } else if (std::strcmp(a, "--record") == 0 && bTemValor) {
             o.pvtcGravacao = argv[++i];
+        } else if (LeOpcaoInspetor(argc, argv, i, o.tInspetor) != 0) {
         } else if (std::strcmp(a, "--frames") == 0 && bTemValor &&
                    OPC_LeInteiro(argv[i + 1], 1, INT32_MAX, l) && argv[i + 1][0] != '+') {
             o.lQuadros = static_cast<int32_t>(l);
@@ -134,7 +161,8 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
         Uso(stderr);
         return 2;
     }
-    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao)) {
+    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao ||
+                    o.tInspetor.bJanela || o.tInspetor.pvtcPng)) {
         fputs("susp: --batch nao tem tela, console nem teclas\n", stderr);
         Uso(stderr);
         return 2;
@@ -275,6 +303,27 @@ bool FechaGravacao(const char*, GRAVACAO*) {
 }
 #endif
 
+void InspetorQuadro(void* pCtx, const AMOSTRA& a) {
+    INS_Quadro(*static_cast<INSPETOR*>(pCtx), a);
+}
+
+// The inspector's picture as the run left it, written whole or not at all (PLT_GravaArquivo).
+// 0 done; 1 failed, with the path and the reason on stderr.
+int GravaInspetor(INSPETOR& t, const char* pvtcArq) {
+    INS_Desenha(t);
+    char* pBuf = nullptr;
+    size_t iTam = 0;
+    FILE* pMem = open_memstream(&pBuf, &iTam);
+    int iErro = pMem ? 0 : errno;
+    if (pMem && INS_GravaPng(pMem, t) != 0) iErro = errno;
+    if (pMem && std::fclose(pMem) != 0 && iErro == 0) iErro = errno;
+    if (iErro == 0 && PLT_GravaArquivo(pvtcArq, pBuf, iTam) != 0) iErro = errno;
+    std::free(pBuf);
+    if (iErro == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
+    return 1;
+}
+
 int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
     CONFIGMOTOR tConfig;
     int16_t vtiTabela[5][5];
@@ -305,6 +354,12 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     tTela.pvtcNome = o.pvtcTela;
     tTexto.pvtcNome = o.pvtcTexto;
     if (!AbreSaidaFinal(tTela) || !AbreSaidaFinal(tTexto)) return 2;
+    if (o.tInspetor.pvtcPng && !SAI_PodeEscrever(o.tInspetor.pvtcPng)) return 2;
+    std::unique_ptr<INSPETOR> pInspetor;  // about a megabyte: kept off the stack
+    if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
+        pInspetor = std::make_unique<INSPETOR>();
+        tAnima.vtObservadores[2] = OBSERVADOR{InspetorQuadro, pInspetor.get()};
+    }
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -319,6 +374,9 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     TerminaSaida(tTexto, PLT_GravaTexto);
     closegraph();
     if ((RelataSaida(tTela) | RelataSaida(tTexto)) != 0) iStatus = 1;
+    if (pInspetor && o.tInspetor.pvtcPng && GravaInspetor(*pInspetor, o.tInspetor.pvtcPng) != 0) {
+        iStatus = 1;
+    }
     return iStatus;
 }
 

@@ -60,8 +60,37 @@ bool GravaPng(FILE* pArq) {
     png_destroy_write_struct(&pPng, &pInfo);
     return true;
 }
+
+bool GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura) {
+    png_structp pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErroPng, AvisoPng);
+    if (pPng == nullptr) return false;
+    png_infop pInfo = png_create_info_struct(pPng);
+    if (pInfo == nullptr) {
+        png_destroy_write_struct(&pPng, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(pPng))) {
+        png_destroy_write_struct(&pPng, &pInfo);
+        return false;
+    }
+    png_init_io(pPng, pArq);
+    png_set_IHDR(pPng, pInfo, static_cast<png_uint_32>(iLarg), static_cast<png_uint_32>(iAltura), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(pPng, pInfo);
+    for (int y = 0; y < iAltura; ++y) {
+        png_write_row(pPng, const_cast<png_bytep>(pvtuRgb + static_cast<size_t>(y) * iLarg * 3));
+    }
+    png_write_end(pPng, nullptr);
+    png_destroy_write_struct(&pPng, &pInfo);
+    return true;
+}
 #else
 bool GravaPng(FILE*) {
+    errno = ENOTSUP;
+    return false;
+}
+bool GravaPngRgb(FILE*, const uint8_t*, int, int) {
     errno = ENOTSUP;
     return false;
 }
@@ -272,4 +301,12 @@ int PLT_SalvaTela(const char* pvtcArq) {
 
 int PLT_SalvaTexto(const char* pvtcArq) {
     return SalvaEm(pvtcArq, PLT_GravaTexto);
+}
+
+int PLT_GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura) {
+    errno = 0;
+    const bool bOk =
+        GravaPngRgb(pArq, pvtuRgb, iLarg, iAltura) && std::fflush(pArq) == 0 && !std::ferror(pArq);
+    if (!bOk && errno == 0) errno = EIO;
+    return bOk ? 0 : 1;
 }

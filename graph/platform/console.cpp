@@ -277,6 +277,10 @@ int nPLT_CelulasPendentes = 0;
 // A cell that still shows the glyph of its character is left as it is. test_plataforma holds
 // this to drawing every glyph at once (DrawingThatSkipsKnownPixelsLeavesThePlainScreen,
 // TextWrittenAgainOverADrawingShowsItsGlyphAgain).
+const uint8_t* PLT_GlifoVga(uint8_t uChar) {
+    return vtuFonteVga[uChar];
+}
+
 void PLT_DesenhaCelulasPendentes() {
     const int n = nPLT_CelulasPendentes;
     nPLT_CelulasPendentes = 0;

@@ -123,5 +123,11 @@ int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
 // installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
 // run from its build tree, the sprites of its source tree.
 const char* const* PLT_PastasDados();
+// The console's glyph of a character: 16 rows of 8 pixels, most significant bit leftmost. For
+// pictures drawn outside the screen (the inspector) in the console's own letters.
+const uint8_t* PLT_GlifoVga(uint8_t uChar);
+// Writes iLarg x iAltura RGB pixels (3 bytes each, row by row) as a PNG into a file opened for
+// writing. 0 done; 1 failed, errno says why (ENOTSUP in a build without PNG).
+int PLT_GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura);
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);
