@@ -54,6 +54,15 @@ CELULASREGRA CalculaCelulas() {
     return c;
 }
 
+// The set whose range holds index n. The positions run downwards (PG at the top row), so the
+// ranges are not in set order.
+int ConjuntoDe(const int (&vti0)[5], const int (&vti1)[5], int n) {
+    for (int k = 0; k < 5; ++k) {
+        if (n >= vti0[k] && n <= vti1[k]) return k;
+    }
+    return 0;
+}
+
 bool TabelaValida(const int16_t (*pvti)[5]) {
     for (int a = 0; a < 5; ++a) {
         for (int p = 0; p < 5; ++p) {
@@ -152,11 +161,9 @@ void Mapa(TELA& d, const INSPETOR& t) {
     const INSPECAO& u = t.tUltima;
     const bool bPerts = u.bFuzzyRodou;
     for (int j = 0; j < L.iLinhas; ++j) {
-        int p = 0;
-        while (j > c.vtiLin1[p]) ++p;
+        const int p = ConjuntoDe(c.vtiLin0, c.vtiLin1, j);
         for (int i = 0; i < L.iColunas; ++i) {
-            int a = 0;
-            while (i > c.vtiCol1[a]) ++a;
+            const int a = ConjuntoDe(c.vtiCol0, c.vtiCol1, i);
             uint32_t cor = Viridis(t.vtiMapa[j][i]);
             if (bPerts && u.vtfPerts[a][p] > 0) cor = Tinge(cor, u.vtfPerts[a][p]);
             Ret(d, L.iMapaX + i * L.iCelLarg, L.iMapaY + j * L.iCelAlt,
@@ -418,10 +425,8 @@ bool INS_CelulaEm(int x, int y, int& ixAcel, int& ixPos) {
     int i, j;
     if (!INS_PontoDoMapa(x, y, i, j)) return false;
     const CELULASREGRA& c = INS_CelulasRegra();
-    ixAcel = 0;
-    while (i > c.vtiCol1[ixAcel]) ++ixAcel;
-    ixPos = 0;
-    while (j > c.vtiLin1[ixPos]) ++ixPos;
+    ixAcel = ConjuntoDe(c.vtiCol0, c.vtiCol1, i);
+    ixPos = ConjuntoDe(c.vtiLin0, c.vtiLin1, j);
     return true;
 }
 
