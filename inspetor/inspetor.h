@@ -91,3 +91,7 @@ const CELULASREGRA& INS_CelulasRegra();
 FIGURAS INS_FigurasJanela(const INSPETOR& t, int iModelo);
 // The picture as a PNG into a file opened for writing. 0 done; 1 failed, errno says why.
 int INS_GravaPng(FILE* pArq, const INSPETOR& t);
+
+struct PLT_LADO;
+// The inspector as the picture beside the window's screen (PLT_PoeLado), for the run's life.
+const PLT_LADO* INS_Lado(INSPETOR& t);

@@ -359,6 +359,7 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
         pInspetor = std::make_unique<INSPETOR>();
         tAnima.vtObservadores[2] = OBSERVADOR{InspetorQuadro, pInspetor.get()};
+        if (o.tInspetor.bJanela && !o.bHeadless) PLT_PoeLado(INS_Lado(*pInspetor));
     }
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
@@ -373,6 +374,7 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     TerminaSaida(tTela, PLT_GravaTela);
     TerminaSaida(tTexto, PLT_GravaTexto);
     closegraph();
+    PLT_PoeLado(nullptr);
     if ((RelataSaida(tTela) | RelataSaida(tTexto)) != 0) iStatus = 1;
     if (pInspetor && o.tInspetor.pvtcPng && GravaInspetor(*pInspetor, o.tInspetor.pvtcPng) != 0) {
         iStatus = 1;

@@ -25,10 +25,20 @@ int32_t lT0 = 0;
 std::deque<uint16_t> vtuFila;
 bool bEntradaLinha = false;
 
+const PLT_LADO* pLado = nullptr;
+
 int iCodigoErro = 0;
 char vtcErro[256] = "";
 
 }  // namespace
+
+void PLT_PoeLado(const PLT_LADO* p) {
+    pLado = p;
+}
+
+const PLT_LADO* PLT_Lado() {
+    return pLado;
+}
 
 void PLT_RegistraBackendJanela(const PLT_BACKEND* pBackend) {
     pJanela = pBackend;

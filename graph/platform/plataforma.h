@@ -64,6 +64,23 @@ int PLT_TiraPonteiro();
 // command step turns a pointer event into the keys of the command it stands for.
 void PLT_PoeNaFrente(const char* pvtcBytes, size_t iTam);
 
+// ---- A picture beside the screen (the window's inspector) ----
+// The window shows it to the right of the screen, at the screen's whole-factor scale, and hands
+// it the pointer over it. Set by main before initgraph; the headless and page backends ignore it.
+struct PLT_LADO {
+    int iLargura, iAltura;  // pixels before scaling
+    // The picture, RGB row by row, or null when nothing changed since the last call. bAgora: the
+    // window is about to wait for an event, so the latest state is wanted now.
+    const uint8_t* (*pfnImagem)(void* pCtx, bool bAgora);
+    // The pointer at (x, y) of the picture ((-1, -1) when it left), iBotao 0 when it moved, 1 for
+    // a left press, 3 for a right one (or Shift with the left). For a press, the pointer event to
+    // queue (PLT_Clique) or -1.
+    int (*pfnPonteiro)(void* pCtx, int x, int y, int iBotao);
+    void* pCtx;
+};
+void PLT_PoeLado(const PLT_LADO* pLado);  // null: none
+const PLT_LADO* PLT_Lado();
+
 // ---- Clock ----
 struct timeb {
     int32_t time;     // whole seconds
