@@ -29,6 +29,11 @@
 namespace {
 
 constexpr const char* kVersao = "susp 1.0.0";
+#if defined(__wasi__)
+constexpr bool kPaginaMostraLado = true;
+#else
+constexpr bool kPaginaMostraLado = false;
+#endif
 
 // Each subcommand is one entry function over the same core, in a folder of its own.
 struct SUBCOMANDO {
@@ -310,6 +315,11 @@ void InspetorQuadro(void* pCtx, const AMOSTRA& a) {
 // The inspector's picture as the run left it, written whole or not at all (PLT_GravaArquivo).
 // 0 done; 1 failed, with the path and the reason on stderr.
 int GravaInspetor(INSPETOR& t, const char* pvtcArq) {
+#if defined(__wasi__)
+    (void)t;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(ENOTSUP));  // no PNG in the page
+    return 1;
+#else
     INS_Desenha(t);
     char* pBuf = nullptr;
     size_t iTam = 0;
@@ -322,6 +332,7 @@ int GravaInspetor(INSPETOR& t, const char* pvtcArq) {
     if (iErro == 0) return 0;
     fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
     return 1;
+#endif
 }
 
 int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
@@ -359,7 +370,10 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
         pInspetor = std::make_unique<INSPETOR>();
         tAnima.vtObservadores[2] = OBSERVADOR{InspetorQuadro, pInspetor.get()};
-        if (o.tInspetor.bJanela && !o.bHeadless) PLT_PoeLado(INS_Lado(*pInspetor));
+        // The page shows it beside its canvas in its scripted (headless) run too.
+        if (o.tInspetor.bJanela && (!o.bHeadless || kPaginaMostraLado)) {
+            PLT_PoeLado(INS_Lado(*pInspetor));
+        }
     }
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
@@ -369,6 +383,7 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
         return 1;
     }
     int iStatus = Anima(tAnima);
+    if (PLT_Lado() != nullptr) PLT_MostraLado();
 
     // The screen and the console as the run left them.
     TerminaSaida(tTela, PLT_GravaTela);

@@ -239,6 +239,72 @@ async function Roteiros(browser, sBase) {
   await page.close();
 }
 
+// ---- The inspector: its canvas in the scripted mode against --inspect-png ----
+const kRoteirosInspetor = [
+  {sNome: 'fuzzy, a rule changed by pointing and undone', iQuadros: 300,
+   sRoteiro: '0 p\n50 \\c{z,z,1}\n90 \\c{PG,ng,3}\n120 \\z\n100000 q\n'},
+  {sNome: 'conventional after fuzzy, rules edited by key', iQuadros: 400,
+   sRoteiro: '0 f\n0 p\n40 az,pp,mma\\n\n200 t\n100000 q\n'},
+  {sNome: 'a rules file loaded, then pointing', iQuadros: 250,
+   sRoteiro: '0 a\n0 ng,ng,mma\\n\n0 S\n0 r1.txt\\n\n0 a\n0 ng,ng,i\\n\n0 p\n60 l\n60 r1.txt\\n\n' +
+             '100 \\c{np,pp,1}\n100000 q\n'},
+  {sNome: 'script over while paused', iQuadros: 0, sRoteiro: '0 p\n30 \\c{z,z,3}\n40 t\n45 p\n'},
+];
+
+function NativoInspetor(sRoteiro, iQuadros) {
+  const d = fs.mkdtempSync(path.join(sTmp, 'i-'));
+  for (const s of ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp']) {
+    fs.copyFileSync(path.join(SPRITES, s), path.join(d, s));
+  }
+  fs.writeFileSync(path.join(d, 'regras.txt'), kRegrasPadrao);
+  fs.writeFileSync(path.join(d, 'roteiro.txt'), sRoteiro);
+  const vts = ['--headless', '--keys', 'roteiro.txt', '--inspect-png', 'insp.png'];
+  if (iQuadros) vts.push('--frames', String(iQuadros));
+  const r = spawnSync(SUSP, vts, {cwd: d, encoding: 'latin1'});
+  return {iCodigo: r.status, rgb: LePng(fs.readFileSync(path.join(d, 'insp.png')))};
+}
+
+async function InspetorRgb(page) {
+  const s = await page.evaluate(() => {
+    const c = document.querySelector('#inspetor');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let b = '';
+    for (let i = 0; i < d.length; i += 4) b += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return btoa(b);
+  });
+  return Buffer.from(s, 'base64');
+}
+
+async function Inspetor(browser, sBase) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  for (const r of kRoteirosInspetor) {
+    const tNativo = NativoInspetor(r.sRoteiro, r.iQuadros);
+    let sUrl = sBase + '?roteiro=' + encodeURIComponent(r.sRoteiro) + '&inspect=1';
+    if (r.iQuadros) sUrl += '&quadros=' + r.iQuadros;
+    await page.goto(sUrl);
+    await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
+    const d = Diferencas(await InspetorRgb(page), tNativo.rgb);
+    confere(tNativo.iCodigo === 0 && d.n === 0,
+            `inspector "${r.sNome}": canvas equals --inspect-png` +
+            (d.n ? ` — ${d.n} pixels differ${d.sOnde}` : ''));
+  }
+  // Off in the scripted mode without inspect=1; on by default in the interactive page.
+  await page.goto(sBase + '?roteiro=' + encodeURIComponent('0 p\n20 p\n'));
+  await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
+  confere(await page.evaluate(() => document.querySelector('#inspetor').hidden),
+          'inspector hidden in the scripted mode without inspect=1');
+  await page.goto(sBase);
+  await page.waitForSelector('body[data-estado="rodando"]', {timeout: 120000});
+  await page.waitForFunction(() => {
+    const c = document.querySelector('#inspetor');
+    const d = c.getContext('2d').getImageData(346, 20, 1, 1).data;
+    return !c.hidden && d[0] === 0xFD && d[1] === 0xE7 && d[2] === 0x25;
+  }, null, {timeout: 20000}).then(() => confere(true, 'inspector shown in the interactive page'),
+                                  () => confere(false, 'inspector shown in the interactive page'));
+  await page.close();
+}
+
 // ---- 2. Real keys ----
 // The column of each screen column's ground line (its lowest white row above the black line)
 // over the columns right of the sprites, where only the ground is drawn.
@@ -497,6 +563,7 @@ async function Teclas(browser, sBase) {
                                          args: vtsArgs});
   try {
     await Roteiros(browser, sBase);
+    await Inspetor(browser, sBase);
     await Teclas(browser, sBase);
   } catch (e) {
     falha(e.stack || String(e));

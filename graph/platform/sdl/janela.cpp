@@ -906,3 +906,7 @@ const PLT_BACKEND tJanela = {Abre,          Fecha,       T0,  LeTique,
 void PLT_RegistraJanela() {
     PLT_RegistraBackendJanela(&tJanela);
 }
+
+void PLT_MostraLado() {
+    if (pJanela != nullptr) Apresenta(true);
+}
