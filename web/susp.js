@@ -561,7 +561,9 @@ function Pagina() {
   ajustaEscala();
 
   // inspector hook (web/inspetor.js): its canvas, and the pointer's events for the module.
-  const tInspetor = InspetorDaPagina(bRoteiro, tParametros, (i) => tExecucao && tExecucao.evento(i));
+  const tInspetor = typeof InspetorDaPagina === 'function'
+      ? InspetorDaPagina(bRoteiro, tParametros, (i) => tExecucao && tExecucao.evento(i))
+      : {ligado: () => false, mostra: () => {}};
   const tTela = {
     mostra: (tImagem, x, y, w, h) => ctx.putImageData(tImagem, 0, 0, x, y, w, h),
     mostraInspetor: tInspetor.mostra,  // inspector hook
