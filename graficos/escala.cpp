@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "graficos/graficos.h"
+#include "sfuzzy/sfuzzy.h"
 
 const LEIAUTESUPERFICIE tGRA_Superficie{};
 
@@ -75,4 +76,71 @@ int GRA_IndiceCor(double dForca) {
     if (!(d > 0)) return 0;
     if (d >= 255) return 255;
     return static_cast<int>(std::lround(d));
+}
+
+float GRA_AcelDaColuna(int i) {
+    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    return static_cast<float>(l.dAcel0 + i * l.dPassoAcel);
+}
+
+int16_t GRA_PosDaLinha(int j) {
+    return static_cast<int16_t>(tGRA_Superficie.iPosTopo - j);
+}
+
+namespace {
+
+// The set with the greatest degree (the lower one on a tie).
+template <typename F, typename T>
+int Maior(const F (&vtf)[5], T x) {
+    int k = 0;
+    for (int m = 1; m < 5; ++m) {
+        if (vtf[m](x) > vtf[k](x)) k = m;
+    }
+    return k;
+}
+
+// Where a set peaks: the cell of degree 1 nearest the middle of the axis.
+template <typename F, typename G>
+int Pico(F fGrau, int iN, G fValor) {
+    int iMelhor = -1;
+    for (int c = 0; c < iN; ++c) {
+        if (fGrau(c) < 1.0f) continue;
+        if (iMelhor < 0 || std::fabs(fValor(c)) < std::fabs(fValor(iMelhor))) iMelhor = c;
+    }
+    return iMelhor < 0 ? iN / 2 : iMelhor;
+}
+
+CELULASREGRA CalculaCelulas() {
+    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    constexpr auto& kAcel = vtpSF_Acel;
+    constexpr auto& kPos = vtpSF_PosPneu;
+    CELULASREGRA c;
+    for (int k = 0; k < 5; ++k) {
+        c.vtiCol0[k] = c.vtiLin0[k] = 1 << 20;
+        c.vtiCol1[k] = c.vtiLin1[k] = -1;
+    }
+    for (int i = 0; i < l.iColunas; ++i) {
+        const int k = Maior(kAcel, GRA_AcelDaColuna(i));
+        if (i < c.vtiCol0[k]) c.vtiCol0[k] = i;
+        c.vtiCol1[k] = i;
+    }
+    for (int j = 0; j < l.iLinhas; ++j) {
+        const int k = Maior(kPos, GRA_PosDaLinha(j));
+        if (j < c.vtiLin0[k]) c.vtiLin0[k] = j;
+        c.vtiLin1[k] = j;
+    }
+    for (int k = 0; k < 5; ++k) {
+        c.vtiColPico[k] = Pico([k](int i) { return kAcel[k](GRA_AcelDaColuna(i)); }, l.iColunas,
+                               [](int i) { return GRA_AcelDaColuna(i); });
+        c.vtiLinPico[k] = Pico([k](int j) { return kPos[k](GRA_PosDaLinha(j)); }, l.iLinhas,
+                               [](int j) { return static_cast<float>(GRA_PosDaLinha(j)); });
+    }
+    return c;
+}
+
+}  // namespace
+
+const CELULASREGRA& GRA_CelulasRegra() {
+    static const CELULASREGRA c = CalculaCelulas();
+    return c;
 }

@@ -13,12 +13,10 @@
 #include <cstring>
 #include <utility>
 
-
 const uint8_t vtuGRA_OkabeIto[8][3] = {
     {230, 159, 0}, {86, 180, 233}, {0, 158, 115},   {240, 228, 66},
     {0, 114, 178}, {213, 94, 0},   {204, 121, 167}, {0, 0, 0},
 };
-
 
 int GRA_TipoArquivo(const char* pvtcArq) {
     const size_t n = std::strlen(pvtcArq);

@@ -18,40 +18,12 @@ namespace {
 
 const LEIAUTEINSPETOR& L = tINS_Leiaute;
 
+// The grid is the surface picture's (LEIAUTEINSPETOR keeps its numbers for the reader).
 float AcelDaColuna(int i) {
-    return static_cast<float>(L.dAcel0 + i * L.dPassoAcel);
+    return GRA_AcelDaColuna(i);
 }
 int16_t PosDaLinha(int j) {
-    return static_cast<int16_t>(L.iPosTopo - j);
-}
-
-// The set with the greatest degree, the lower one on a tie.
-template <typename F, typename T>
-int Maior(const F (&vtf)[5], T x) {
-    int k = 0;
-    for (int m = 1; m < 5; ++m) {
-        if (vtf[m](x) > vtf[k](x)) k = m;
-    }
-    return k;
-}
-
-CELULASREGRA CalculaCelulas() {
-    CELULASREGRA c;
-    for (int k = 0; k < 5; ++k) {
-        c.vtiCol0[k] = c.vtiLin0[k] = 1 << 20;
-        c.vtiCol1[k] = c.vtiLin1[k] = -1;
-    }
-    for (int i = 0; i < L.iColunas; ++i) {
-        const int k = Maior(vtpSF_Acel, AcelDaColuna(i));
-        if (i < c.vtiCol0[k]) c.vtiCol0[k] = i;
-        c.vtiCol1[k] = i;
-    }
-    for (int j = 0; j < L.iLinhas; ++j) {
-        const int k = Maior(vtpSF_PosPneu, PosDaLinha(j));
-        if (j < c.vtiLin0[k]) c.vtiLin0[k] = j;
-        c.vtiLin1[k] = j;
-    }
-    return c;
+    return GRA_PosDaLinha(j);
 }
 
 // The set whose range holds index n. The positions run downwards (PG at the top row), so the
@@ -157,7 +129,7 @@ int AlturaMapa() {
 }
 
 void Mapa(TELA& d, const INSPETOR& t) {
-    const CELULASREGRA& c = INS_CelulasRegra();
+    const CELULASREGRA& c = GRA_CelulasRegra();
     const INSPECAO& u = t.tUltima;
     const bool bPerts = u.bFuzzyRodou;
     for (int j = 0; j < L.iLinhas; ++j) {
@@ -401,11 +373,6 @@ void Faixa(TELA& d, const INSPETOR& t) {
 
 }  // namespace
 
-const CELULASREGRA& INS_CelulasRegra() {
-    static const CELULASREGRA c = CalculaCelulas();
-    return c;
-}
-
 void INS_CelulaDaEntrada(float fAcel, int16_t iPos, int& iColuna, int& iLinha) {
     const double dI = std::floor((fAcel - L.dAcel0) / L.dPassoAcel + 0.5);
     // NaN and anything beyond the map go to an edge: the comparisons below take NaN to 0.
@@ -424,7 +391,7 @@ bool INS_PontoDoMapa(int x, int y, int& iColuna, int& iLinha) {
 bool INS_CelulaEm(int x, int y, int& ixAcel, int& ixPos) {
     int i, j;
     if (!INS_PontoDoMapa(x, y, i, j)) return false;
-    const CELULASREGRA& c = INS_CelulasRegra();
+    const CELULASREGRA& c = GRA_CelulasRegra();
     ixAcel = ConjuntoDe(c.vtiCol0, c.vtiCol1, i);
     ixPos = ConjuntoDe(c.vtiLin0, c.vtiLin1, j);
     return true;

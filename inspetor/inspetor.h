@@ -81,12 +81,6 @@ bool INS_CelulaEm(int x, int y, int& ixAcel, int& ixPos);
 bool INS_PontoDoMapa(int x, int y, int& iColuna, int& iLinha);
 // The map cell of an input.
 void INS_CelulaDaEntrada(float fAcel, int16_t iPos, int& iColuna, int& iLinha);
-// The rule cells: the columns (rows) where acceleration (position) set k has the greatest
-// degree, lower set on a tie: first and last.
-struct CELULASREGRA {
-    int vtiCol0[5], vtiCol1[5], vtiLin0[5], vtiLin1[5];
-};
-const CELULASREGRA& INS_CelulasRegra();
 // The ride figures of the rolling window's frames for one model (kFIG_Fuzzy, ...).
 FIGURAS INS_FigurasJanela(const INSPETOR& t, int iModelo);
 // The picture as a PNG into a file opened for writing. 0 done; 1 failed, errno says why.

@@ -130,15 +130,15 @@ const sTmp = fs.mkdtempSync(path.join(os.tmpdir(), 'susp-pagina-'));
 const kRegrasPadrao = '0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n';
 
 // The run in a fresh directory holding what the page's store holds: the sprites and the
-// default rules file.
-function Nativo(sRoteiro, iQuadros) {
+// default rules file. Its picture: the screen, or with sOpcao --inspect-png the inspector.
+function Nativo(sRoteiro, iQuadros, sOpcao = '--screenshot') {
   const d = fs.mkdtempSync(path.join(sTmp, 'n-'));
   for (const s of ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp']) {
     fs.copyFileSync(path.join(SPRITES, s), path.join(d, s));
   }
   fs.writeFileSync(path.join(d, 'regras.txt'), kRegrasPadrao);
   fs.writeFileSync(path.join(d, 'roteiro.txt'), sRoteiro);
-  const vts = ['--headless', '--keys', 'roteiro.txt', '--screenshot', 'tela.png'];
+  const vts = ['--headless', '--keys', 'roteiro.txt', sOpcao, 'tela.png'];
   if (iQuadros) vts.push('--frames', String(iQuadros));
   const r = spawnSync(SUSP, vts, {cwd: d, encoding: 'latin1'});
   return {iCodigo: r.status, rgb: LePng(fs.readFileSync(path.join(d, 'tela.png')))};
@@ -251,19 +251,6 @@ const kRoteirosInspetor = [
   {sNome: 'script over while paused', iQuadros: 0, sRoteiro: '0 p\n30 \\c{z,z,3}\n40 t\n45 p\n'},
 ];
 
-function NativoInspetor(sRoteiro, iQuadros) {
-  const d = fs.mkdtempSync(path.join(sTmp, 'i-'));
-  for (const s of ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp']) {
-    fs.copyFileSync(path.join(SPRITES, s), path.join(d, s));
-  }
-  fs.writeFileSync(path.join(d, 'regras.txt'), kRegrasPadrao);
-  fs.writeFileSync(path.join(d, 'roteiro.txt'), sRoteiro);
-  const vts = ['--headless', '--keys', 'roteiro.txt', '--inspect-png', 'insp.png'];
-  if (iQuadros) vts.push('--frames', String(iQuadros));
-  const r = spawnSync(SUSP, vts, {cwd: d, encoding: 'latin1'});
-  return {iCodigo: r.status, rgb: LePng(fs.readFileSync(path.join(d, 'insp.png')))};
-}
-
 async function InspetorRgb(page) {
   const s = await page.evaluate(() => {
     const c = document.querySelector('#inspetor');
@@ -279,7 +266,7 @@ async function Inspetor(browser, sBase) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => falha('page error: ' + e.message));
   for (const r of kRoteirosInspetor) {
-    const tNativo = NativoInspetor(r.sRoteiro, r.iQuadros);
+    const tNativo = Nativo(r.sRoteiro, r.iQuadros, '--inspect-png');
     let sUrl = sBase + '?roteiro=' + encodeURIComponent(r.sRoteiro) + '&inspect=1';
     if (r.iQuadros) sUrl += '&quadros=' + r.iQuadros;
     await page.goto(sUrl);
