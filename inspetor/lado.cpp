@@ -22,6 +22,7 @@ struct LADO {
 
 const uint8_t* Imagem(void*, bool bAgora) {
     INSPETOR& t = *tLado.pInspetor;
+    if (t.lQuadro == 0) return nullptr;  // nothing to show before the first frame
     const INSPECAO& u = MOT_Inspecao();
     const bool bTabela =
         u.pvtiTabela != nullptr && std::memcmp(t.vtiTabela, u.pvtiTabela, sizeof t.vtiTabela) != 0;

@@ -8,6 +8,7 @@
 
 namespace {
 thread_local INSPECAO tInspecao;
+thread_local bool bInspecao = false;  // off: batch runs pay nothing for the record
 constexpr int kRepouso = 58;          // rest distance, load top row to wheel top row
 constexpr double kDivisorMin = 0.01;  // smallest divisor of the acceleration estimate, s^2
 }  // namespace
@@ -41,7 +42,12 @@ const INSPECAO& MOT_Inspecao() {
     return tInspecao;
 }
 
+void MOT_LigaInspecao(bool bLiga) {
+    bInspecao = bLiga;
+}
+
 void MOT_AnotaConvencional(float fAmp, float fPhi) {
+    if (!bInspecao) return;
     tInspecao.iTipoSusp = 1;
     tInspecao.fAmpAmort = fAmp;
     tInspecao.fPhiAmort = fPhi;
@@ -72,7 +78,7 @@ void SuspensaoFuzzy(ESTADOANIMA& e) {
 
     // fAcelFinal is still the previous frame's load acceleration.
     e.iForcaSusp = SF_Proc(NUM_F(static_cast<double>(e.fAcel) + e.fAcelFinal), e.iPosPneu);
-    AnotaInspecao(e.fAcel, e.fAcelFinal, e.iPosPneu, e.iForcaSusp);
+    if (bInspecao) AnotaInspecao(e.fAcel, e.fAcelFinal, e.iPosPneu, e.iForcaSusp);
     e.fAcelFinal = NUM_F((e.iForcaSusp - 2000) / 200.0);  // 2000 is the neutral force
 
     e.iPosYCarga =

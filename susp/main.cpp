@@ -369,6 +369,7 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     std::unique_ptr<INSPETOR> pInspetor;  // about a megabyte: kept off the stack
     if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
         pInspetor = std::make_unique<INSPETOR>();
+        MOT_LigaInspecao(true);
         tAnima.vtObservadores[2] = OBSERVADOR{InspetorQuadro, pInspetor.get()};
         // The page shows it beside its canvas in its scripted (headless) run too.
         if (o.tInspetor.bJanela && (!o.bHeadless || kPaginaMostraLado)) {

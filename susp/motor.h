@@ -87,5 +87,7 @@ struct INSPECAO {
     float fPhiAmort = 0;        //
     const int16_t (*pvtiTabela)[5] = nullptr;  // the rule table in force (read it, never write)
 };
-// The calling thread's record, updated by every frame.
+// The calling thread's record, updated by every frame once MOT_LigaInspecao(true) was called on
+// that thread (off by default, so that batch runs pay nothing for it).
 const INSPECAO& MOT_Inspecao();
+void MOT_LigaInspecao(bool bLiga);

@@ -89,6 +89,7 @@ TEST(Inspetor, InputsDegreesAndRollingFiguresFollowTheFrames) {
         CONFIGMOTOR tConfig;
         tConfig.bConvencional = c.bConvencional;
         OLHO o;
+        MOT_LigaInspecao(true);
         ASSERT_EQ(MOT_Simula(tConfig, vtiRegras, Rodas(), c.lQuadros, nullptr, {Olha, &o}), 0);
         EXPECT_EQ(o.iErrosEntrada, 0);
         EXPECT_EQ(o.iErrosGrau, 0);

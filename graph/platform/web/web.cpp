@@ -145,10 +145,12 @@ void TrataPonteiro(int32_t iEvento) {
 
 // Shows the screen if it changed since the last time. bAgora: a wait follows.
 void Apresenta(bool bAgora = false) {
+    // The screen first: the inspector's picture never delays the demo's.
+    if (PLT_PegaMudanca() != 0 || !bPintada) {
+        PintaMudancas(!bPintada);
+        bPintada = true;
+    }
     ApresentaLado(bAgora);
-    if (PLT_PegaMudanca() == 0 && bPintada) return;
-    PintaMudancas(!bPintada);
-    bPintada = true;
 }
 
 // One event from the page, as the window treats its key and text events.
