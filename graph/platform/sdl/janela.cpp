@@ -54,6 +54,7 @@ int iLarguraX = 0, iAlturaX = 0;  // the window's size, where the server scales 
 uint32_t uPreto = 0;
 SDL_Renderer* pRender = nullptr;
 SDL_Texture* pTextura = nullptr;
+SDL_Texture* pTexturaLado = nullptr;  // the picture beside the screen, on the renderer
 uint32_t vtuCores[16];
 // The screen as last presented on the surface, in 16-row bands of a column as the core marks
 // them, a band's columns side by side: the marks of a frame mostly fall in the same bands of
@@ -445,13 +446,22 @@ void Apresenta(bool bAgora = false) {
         return;
     }
     const bool bMudou = PLT_PegaMudanca() != 0 || bRecarregar;
-    if (!bMudou && !bRepintar) return;
+    const uint8_t* pLadoNovo = pTexturaLado != nullptr ? ImagemLado(bAgora) : nullptr;
+    if (!bMudou && !bRepintar && pLadoNovo == nullptr) return;
     if (bMudou) CarregaTextura();
+    if (pLadoNovo != nullptr) {
+        SDL_UpdateTexture(pTexturaLado, nullptr, pLadoNovo, PLT_Lado()->iLargura * 3);
+    }
     bRecarregar = false;
     bRepintar = false;
     SDL_SetRenderDrawColor(pRender, 0, 0, 0, 255);
     SDL_RenderClear(pRender);
-    SDL_RenderCopy(pRender, pTextura, nullptr, nullptr);
+    const SDL_Rect tTela{0, 0, kLargura, kAltura};
+    SDL_RenderCopy(pRender, pTextura, nullptr, pTexturaLado != nullptr ? &tTela : nullptr);
+    if (pTexturaLado != nullptr) {
+        const SDL_Rect tLado{kLargura, 0, PLT_Lado()->iLargura, PLT_Lado()->iAltura};
+        SDL_RenderCopy(pRender, pTexturaLado, nullptr, &tLado);
+    }
     SDL_RenderPresent(pRender);
 }
 
@@ -590,11 +600,19 @@ void TrataTexto(const char* pvtcUtf8) {
 // (none while a line is typed, when only text is taken).
 void TrataPonteiro(int xJanela, int yJanela, int iBotao) {
     const PLT_LADO* pLado = PLT_Lado();
-    if (pLado == nullptr || pSuperficie == nullptr) return;
-    const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
-    int x = xJanela - (t.iDx + kLargura * t.iEscala), y = yJanela - t.iDy;
-    x = x < 0 ? -1 : x / t.iEscala;
-    y = y < 0 ? -1 : y / t.iEscala;
+    if (pLado == nullptr || (pSuperficie == nullptr && pTexturaLado == nullptr)) return;
+    int x, y;
+    if (pSuperficie != nullptr) {
+        const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
+        x = xJanela - (t.iDx + kLargura * t.iEscala);
+        y = yJanela - t.iDy;
+        x = x < 0 ? -1 : x / t.iEscala;
+        y = y < 0 ? -1 : y / t.iEscala;
+    } else {
+        // The renderer's logical size turns the pointer's place into picture pixels.
+        x = xJanela - kLargura;
+        y = yJanela;
+    }
     if (x < 0 || y < 0 || x >= pLado->iLargura || y >= pLado->iAltura) x = y = -1;
     const int iEvento = pLado->pfnPonteiro(pLado->pCtx, x, y, iBotao);
     if (iBotao != 0 && iEvento >= 0 && !PLT_EmEntradaLinha()) PLT_ColocaPonteiro(iEvento);
@@ -763,6 +781,8 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     }
     if (pTextura == nullptr) {
         std::snprintf(pvtcErro, iTamErro, "%s", SDL_GetError());
+        if (pTexturaLado != nullptr) SDL_DestroyTexture(pTexturaLado);
+        pTexturaLado = nullptr;
         if (pRender != nullptr) SDL_DestroyRenderer(pRender);
         if (pJanela != nullptr) SDL_DestroyWindow(pJanela);
         pRender = nullptr;
@@ -771,8 +791,14 @@ int Abre(char* pvtcErro, size_t iTamErro) {
         SDL_Quit();
         return kErroJanela;
     }
+    if (PLT_Lado() != nullptr) {
+        pTexturaLado =
+            SDL_CreateTexture(pRender, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                              PLT_Lado()->iLargura, PLT_Lado()->iAltura);
+    }
     // Letterboxed at whole scales when the window is resized.
-    SDL_RenderSetLogicalSize(pRender, kLargura, kAltura);
+    SDL_RenderSetLogicalSize(pRender, kLargura + (pTexturaLado != nullptr ? LarguraLado() : 0),
+                             kAltura);
     SDL_RenderSetIntegerScale(pRender, SDL_TRUE);
     // Nearest-neighbour, unless the user set SDL's own hint in the environment.
     if (SDL_getenv("SDL_RENDER_SCALE_QUALITY") == nullptr) {
@@ -794,6 +820,8 @@ void Fecha() {
 #endif
     pSuperficie = nullptr;  // owned by the window
     if (pTextura != nullptr) SDL_DestroyTexture(pTextura);
+    if (pTexturaLado != nullptr) SDL_DestroyTexture(pTexturaLado);
+    pTexturaLado = nullptr;
     if (pRender != nullptr) SDL_DestroyRenderer(pRender);
     SDL_DestroyWindow(pJanela);
     pTextura = nullptr;
