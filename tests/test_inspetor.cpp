@@ -302,18 +302,33 @@ TEST(Inspetor, ThePictureIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(cenario::LeArquivo(d.Caminho() / "velha.png"), s1);
 }
 
+// The inspector only looks: with or without it, the same frames, rows, pixels and messages,
+// also with a table the inference refuses (its concept errors are the run's alone).
 TEST(Inspetor, WithoutItsOptionsTheRunIsUnchanged) {
-    Diretorio d1, d2;
-    d1.ComSprites();
-    d2.ComSprites();
-    const char* kRoteiro = "0 f\n0 p\n40 t\n80 t\n120 p\n";
-    const Rodada r1 = Roda(d1, kRoteiro);
-    const Rodada r2 = Roda(d2, kRoteiro, {"--inspect-png", "insp.png"});
-    ASSERT_EQ(r1.iStatus, 0);
-    ASSERT_EQ(r2.iStatus, 0);
-    EXPECT_EQ(r1.vtQuadros, r2.vtQuadros);
-    EXPECT_EQ(r1.vtTexto, r2.vtTexto);
-    EXPECT_TRUE(r1.vtRgb == r2.vtRgb);
+    const char* kRoteiros[] = {
+        "0 f\n0 p\n40 t\n80 t\n120 p\n",
+        "0 l\n0 sete.txt\\n\n0 p\n30 \\c{ng,ng,1}\n60 p\n",
+    };
+    for (const char* pvtcRoteiro : kRoteiros) {
+        SCOPED_TRACE(pvtcRoteiro);
+        Diretorio d1, d2;
+        for (const Diretorio* d : {&d1, &d2}) {
+            d->ComSprites();
+            cenario::EscreveArquivo(
+                d->Caminho() / "sete.txt",
+                "7 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n");
+        }
+        const Rodada r1 = Roda(d1, pvtcRoteiro);
+        const Rodada r2 = Roda(d2, pvtcRoteiro, {"--inspect-png", "insp.png"});
+        ASSERT_EQ(r1.iStatus, 0);
+        ASSERT_EQ(r2.iStatus, 0);
+        ASSERT_GT(r1.Quadros(), 20u);
+        EXPECT_EQ(r1.vtQuadros, r2.vtQuadros);
+        EXPECT_EQ(r1.vtTexto, r2.vtTexto);
+        EXPECT_EQ(r1.sErro, r2.sErro);
+        EXPECT_TRUE(r1.vtRgb == r2.vtRgb);
+        EXPECT_EQ(cenario::LePng(d2.Caminho() / "insp.png").size(), 640u * 480 * 3);
+    }
 }
 
 }  // namespace
