@@ -23,15 +23,18 @@ function InspetorDaPagina(bRoteiro, tParametros, pfnEvento) {
   cTela.insertAdjacentElement('afterend', c);
   const ctx = c.getContext('2d', {alpha: false});
 
-  // Beside the demo's canvas at the same size when the page is wide enough, below it otherwise.
+  // Beside the demo's canvas at the same size when the page is wide enough, below it and the
+  // line of keys and buttons under it otherwise.
   const posiciona = () => {
     if (c.hidden) return;
     const r = cTela.getBoundingClientRect();
+    const pRodape = document.querySelector('#rodape');
+    const yAbaixo = pRodape ? Math.max(r.bottom, pRodape.getBoundingClientRect().bottom) : r.bottom;
     const bLado = r.right + r.width <= window.innerWidth;
     c.style.width = r.width + 'px';
     c.style.height = r.height + 'px';
     c.style.left = (bLado ? r.right + window.scrollX : r.left + window.scrollX) + 'px';
-    c.style.top = (bLado ? r.top + window.scrollY : r.bottom + window.scrollY) + 'px';
+    c.style.top = (bLado ? r.top + window.scrollY : yAbaixo + window.scrollY) + 'px';
   };
   window.addEventListener('resize', () => setTimeout(posiciona, 0));
   setTimeout(posiciona, 0);

@@ -289,6 +289,33 @@ async function Inspetor(browser, sBase) {
     return !c.hidden && d[0] === 0xFD && d[1] === 0xE7 && d[2] === 0x25;
   }, null, {timeout: 20000}).then(() => confere(true, 'inspector shown in the interactive page'),
                                   () => confere(false, 'inspector shown in the interactive page'));
+  // Pointing at rule cells while paused, the table shown ("f"): a click on Z,Z (picture pixel
+  // 193, 165) takes it from I to MA, a right click on PG,PG (305, 40) from MMA to MA, and the
+  // undo button puts PG,PG back. Rows 24 and 26 of the console: the Z and PG rows.
+  const cInspetor = page.locator('#inspetor');
+  const tCaixa = await cInspetor.boundingBox();
+  // Clicked through its locator, which scrolls it into view first (below the demo on a narrow page).
+  const clica = (x, y, sBotao) => cInspetor.click({
+    button: sBotao,
+    position: {x: (x + 0.5) * tCaixa.width / 640, y: (y + 0.5) * tCaixa.height / 480}});
+  const linhaDaTela = async (n, sQuer) => {
+    let s = '';
+    for (let i = 0; i < 100 && s !== sQuer; ++i) {
+      s = LinhaTexto(await CanvasRgb(page), n);
+      if (s !== sQuer) await new Promise((ok) => setTimeout(ok, 50));
+    }
+    return s;
+  };
+  await page.keyboard.press('f');
+  await clica(193, 165, 'left');
+  let s = await linhaDaTela(24, '  Z| MME| ME | MA | MA | MMA');
+  confere(s === '  Z| MME| ME | MA | MA | MMA', `a click on the inspector edits Z,Z (row 24: "${s}")`);
+  await clica(305, 40, 'right');
+  s = await linhaDaTela(26, ' PG| ME | I  | I  | I  | MA');
+  confere(s === ' PG| ME | I  | I  | I  | MA', `a right click goes backward on PG,PG (row 26: "${s}")`);
+  await page.click('#desfazinspetor');
+  s = await linhaDaTela(26, ' PG| ME | I  | I  | I  | MMA');
+  confere(s === ' PG| ME | I  | I  | I  | MMA', `the undo button puts PG,PG back (row 26: "${s}")`);
   await page.close();
 }
 
