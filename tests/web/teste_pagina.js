@@ -316,6 +316,22 @@ async function Inspetor(browser, sBase) {
   await page.click('#desfazinspetor');
   s = await linhaDaTela(26, ' PG| ME | I  | I  | I  | MMA');
   confere(s === ' PG| ME | I  | I  | I  | MMA', `the undo button puts PG,PG back (row 26: "${s}")`);
+  // Touch: a tap on NG,NG (80, 277) is a click (MME -> ME), a long press on NP,NP (143, 218) goes
+  // backward (MA -> I).
+  const toque = async (x, y, iMs) => {
+    const b = await cInspetor.boundingBox();
+    const t = {pointerType: 'touch', isPrimary: true, clientX: b.x + (x + 0.5) * b.width / 640,
+               clientY: b.y + (y + 0.5) * b.height / 480};
+    await cInspetor.dispatchEvent('pointerdown', t);
+    await new Promise((ok) => setTimeout(ok, iMs));
+    await cInspetor.dispatchEvent('pointerup', t);
+  };
+  await toque(80, 277, 50);
+  s = await linhaDaTela(22, ' NG| ME | I  | I  | I  | MA');
+  confere(s === ' NG| ME | I  | I  | I  | MA', `a tap is a click (row 22: "${s}")`);
+  await toque(143, 218, 700);
+  s = await linhaDaTela(23, ' NP| MA | I  | I  | I  | MA');
+  confere(s === ' NP| MA | I  | I  | I  | MA', `a long press goes backward (row 23: "${s}")`);
   await page.close();
 }
 
