@@ -47,6 +47,18 @@ struct LEIAUTESUPERFICIE {
     EIXO Barra() const;  // force -> y pixel of the colour bar
 };
 extern const LEIAUTESUPERFICIE tGRA_Superficie;
+// The acceleration of the surface's column i and the position of its row j.
+float GRA_AcelDaColuna(int i);
+int16_t GRA_PosDaLinha(int j);
+// The rule cells of the surface's grid: the columns (rows) where acceleration (position) set k
+// has the greatest degree, the lower set on a tie, first and last; and the column (row) of each
+// set's peak, the cell of degree 1 nearest the middle of the axis. Shared by the surface picture
+// and the inspector.
+struct CELULASREGRA {
+    int vtiCol0[5], vtiCol1[5], vtiLin0[5], vtiLin1[5];
+    int vtiColPico[5], vtiLinPico[5];
+};
+const CELULASREGRA& GRA_CelulasRegra();
 
 // The colour map: viridis, 256 steps. Index of force F: F from dForcaMin to dForcaMax spread
 // linearly over 0..255, rounded to the nearest step.

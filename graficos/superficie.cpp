@@ -11,23 +11,6 @@
 #include "graficos/folha.h"
 #include "sfuzzy/sfuzzy.h"
 
-const LEIAUTESUPERFICIE tGRA_Superficie{};
-
-EIXO LEIAUTESUPERFICIE::Acel() const {
-    return EIXO{dAcel0 - dPassoAcel / 2, dAcel0 + (iColunas - 0.5) * dPassoAcel,
-                static_cast<double>(iMapaX), static_cast<double>(iMapaX + iColunas * iCelLarg)};
-}
-
-EIXO LEIAUTESUPERFICIE::Pos() const {
-    return EIXO{iPosTopo + 0.5, iPosTopo - iLinhas + 0.5, static_cast<double>(iMapaY),
-                static_cast<double>(iMapaY + iLinhas * iCelAlt)};
-}
-
-EIXO LEIAUTESUPERFICIE::Barra() const {
-    // Row centres: the top row is dForcaMax, the bottom row dForcaMin.
-    return EIXO{dForcaMin, dForcaMax, iBarraY + iBarraAlt - 0.5, iBarraY + 0.5};
-}
-
 namespace {
 
 constexpr auto& kAcel = vtpSF_Acel;
@@ -37,42 +20,16 @@ constexpr auto& kForcas = vtdSF_Forcas;
 constexpr int kColunas = 145;
 constexpr int kLinhas = 97;
 
-struct MAPA {
+struct MAPA : CELULASREGRA {
     int16_t vi[kLinhas][kColunas];  // [row j][column i]
-    // The rule cells: the columns where acceleration set k has the greatest degree, the rows
-    // where position set k has it (first and last), and the cell of each set's peak.
-    int vtiCol0[5], vtiCol1[5], vtiLin0[5], vtiLin1[5];
-    int vtiColPico[5], vtiLinPico[5];
 };
 
 float AcelDaColuna(int i) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
-    return static_cast<float>(l.dAcel0 + i * l.dPassoAcel);
+    return GRA_AcelDaColuna(i);
 }
 
 int16_t PosDaLinha(int j) {
-    return static_cast<int16_t>(tGRA_Superficie.iPosTopo - j);
-}
-
-// The set with the greatest degree (the lower one on a tie).
-template <typename F, typename T>
-int Maior(const F (&vtf)[5], T x) {
-    int k = 0;
-    for (int m = 1; m < 5; ++m) {
-        if (vtf[m](x) > vtf[k](x)) k = m;
-    }
-    return k;
-}
-
-// Where a set peaks: the cell of degree 1 nearest the middle of the axis.
-template <typename F, typename G>
-int Pico(F fGrau, int iN, G fValor) {
-    int iMelhor = -1;
-    for (int c = 0; c < iN; ++c) {
-        if (fGrau(c) < 1.0f) continue;
-        if (iMelhor < 0 || std::fabs(fValor(c)) < std::fabs(fValor(iMelhor))) iMelhor = c;
-    }
-    return iMelhor < 0 ? iN / 2 : iMelhor;
+    return GRA_PosDaLinha(j);
 }
 
 void CalculaMapa(const int16_t vtiTabela[5][5], MAPA& m) {
@@ -85,26 +42,7 @@ void CalculaMapa(const int16_t vtiTabela[5][5], MAPA& m) {
     }
     std::memcpy(vtiRegras, vtiGuarda, sizeof vtiGuarda);
 
-    for (int k = 0; k < 5; ++k) {
-        m.vtiCol0[k] = m.vtiLin0[k] = 1 << 20;
-        m.vtiCol1[k] = m.vtiLin1[k] = -1;
-    }
-    for (int i = 0; i < kColunas; ++i) {
-        const int k = Maior(kAcel, AcelDaColuna(i));
-        if (i < m.vtiCol0[k]) m.vtiCol0[k] = i;
-        m.vtiCol1[k] = i;
-    }
-    for (int j = 0; j < kLinhas; ++j) {
-        const int k = Maior(kPos, PosDaLinha(j));
-        if (j < m.vtiLin0[k]) m.vtiLin0[k] = j;
-        m.vtiLin1[k] = j;
-    }
-    for (int k = 0; k < 5; ++k) {
-        m.vtiColPico[k] = Pico([k](int i) { return kAcel[k](AcelDaColuna(i)); }, kColunas,
-                               [](int i) { return AcelDaColuna(i); });
-        m.vtiLinPico[k] = Pico([k](int j) { return kPos[k](PosDaLinha(j)); }, kLinhas,
-                               [](int j) { return static_cast<float>(PosDaLinha(j)); });
-    }
+    static_cast<CELULASREGRA&>(m) = GRA_CelulasRegra();
 }
 
 // Which rules fired at least once (strength above 0) over all the visited inputs.
