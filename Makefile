@@ -19,9 +19,9 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
              fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
-# real-window test, the browser test.
+# real-window test, the browser test, the manual page check, the exports read back by GNU Octave.
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
-             chromium nodejs
+             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -107,13 +107,22 @@ BUILD_WEB  ?= build-web
 WEB_PORT   ?= 8000
 WASM_CXX   ?= clang++-14
 WASM_OPT   ?= wasm-opt
+WASM_DIS   ?= wasm-dis
 # The web backend stands in for the window: the build without SDL2's stand-in is left out.
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
-                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
-              analise/figuras.cpp analise/saida.cpp analise/paralelo.cpp analise/progresso.cpp \
-              analise/compara.cpp analise/ajuste.cpp exporta/exporta.cpp
+                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp \
+                  opcoes/*.cpp)) \
+              programa/main.cpp programa/comandos.cpp programa/demo.cpp \
+              analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
+              graficos/escala.cpp analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp \
+              analise/compara.cpp analise/ajuste.cpp exporta/exporta.cpp exporta/importa.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
+# Code that runs once a command, not once a frame: compiled for size (the module stays small
+# enough to download at once).
+WEB_PEQUENOS = programa/main.cpp programa/comandos.cpp programa/demo.cpp opcoes/opcoes.cpp \
+               analise/saida.cpp analise/progresso.cpp analise/utf8.cpp analise/compara.cpp \
+               analise/ajuste.cpp exporta/exporta.cpp exporta/importa.cpp
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
@@ -121,12 +130,13 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
               -Wall -Wextra -DPLT_SEM_PNG -DSUSP_SO_DEMO -I. -I$(BUILD)/graph/gerado \
               -include graph/platform/web/posix_wasi.h
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
-WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
+WASM_LINK   = --target=wasm32-wasi -fno-exceptions \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
               -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
-WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/sw.js \
-              $(BUILD_WEB)/susp.wasm $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
+WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
+              $(BUILD_WEB)/sw.js $(BUILD_WEB)/susp.wasm \
+              $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
 # The page in one file that opens from the disk (file://).
 WEB_UNICO   = $(BUILD_WEB)/susp-offline.html
 
@@ -142,15 +152,29 @@ $(WEB_UNICO): $(WEB_ARQS) tools/pagina_offline.py
 
 $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
 	@mkdir -p $(dir $@)
-	$(WASM_CXX) $(WASM_FLAGS) -MMD -MP -c $< -o $@
+	$(WASM_CXX) $(WASM_FLAGS) $(if $(filter $<,$(WEB_PEQUENOS)),-Oz) -MMD -MP -c $< -o $@
 
 -include $(WEB_OBJS:.o=.d)
 
-# Asyncify lets the module's waits (susp.espera) return to the page and resume later.
-$(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
+# Asyncify lets the module's waits (susp.espera) return to the page and resume later. Only the
+# functions that can be on the stack during a wait are instrumented (tools/asyncify_lista.py);
+# the names it needs are stripped afterwards. WEB_NUNCA_ESPERA: functions that never wait
+# although an indirect call of theirs has the type of one that does.
+WEB_NUNCA_ESPERA = __wrap___wasi_fd_write __stdio_write __stdout_write sn_write __fwritex \
+                   __overflow __towrite fflush fprintf fputc fputs fwrite printf printf_core puts \
+                   snprintf vfprintf vsnprintf 'operator\20new\28unsigned\20long\29' \
+                   'operator\20new\5b\5d\28unsigned\20long\29' \
+                   'operator\20new\28unsigned\20long\2c\20std::nothrow_t\20const&\29' \
+                   'operator\20new\5b\5d\28unsigned\20long\2c\20std::nothrow_t\20const&\29'
+$(BUILD_WEB)/susp.wasm: $(WEB_OBJS) tools/asyncify_lista.py
 	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_DIS) $(BUILD_WEB)/obj/susp-sem-async.wasm -o $(BUILD_WEB)/obj/susp-sem-async.wat
+	python3 tools/asyncify_lista.py $(BUILD_WEB)/obj/susp-sem-async.wat WEB_Espera \
+	  $(WEB_NUNCA_ESPERA) > $(BUILD_WEB)/obj/asyncify.txt
 	$(WASM_OPT) $(BUILD_WEB)/obj/susp-sem-async.wasm --asyncify \
-	  --pass-arg=asyncify-imports@susp.espera -O2 -o $@
+	  --pass-arg=asyncify-imports@susp.espera \
+	  "--pass-arg=asyncify-onlylist@$$(cat $(BUILD_WEB)/obj/asyncify.txt)" \
+	  -O2 --strip-debug --strip-producers -o $@
 
 $(BUILD_WEB)/%.html: web/%.html
 	@mkdir -p $(dir $@)

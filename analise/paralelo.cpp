@@ -6,14 +6,10 @@
 #include <vector>
 #endif
 
-// WebAssembly without threads (the page's module): one core, the calling thread's.
+#include "graph/platform/plataforma.h"
+
 int PAR_Nucleos() {
-#if defined(__wasi__)
-    return 1;
-#else
-    const unsigned u = std::thread::hardware_concurrency();
-    return u == 0 ? 1 : static_cast<int>(u);
-#endif
+    return PLT_Processadores();
 }
 
 void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), void* pCtx,
@@ -30,7 +26,7 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
         }
     };
 #if defined(__wasi__)
-    Trabalha();  // every unit on the calling thread, in index order, whatever iJobs says
+    Trabalha();  // WebAssembly without threads: every unit on the calling thread, in order
 #else
     std::vector<std::thread> vtThreads;
     vtThreads.reserve(static_cast<size_t>(iJobs - 1));

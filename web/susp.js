@@ -204,6 +204,8 @@ class Execucao {
       evento: () => (this.vtiEventos.length ? this.vtiEventos.shift() : -1),
       mostra: (p, x, y, w, h) => this.tTela.mostra(this.imagem(p), x, y, w, h),
       espera: (iMs) => this.espera(iMs),
+      // inspector hook (web/inspetor.js)
+      mostraInspetor: (p, w, h) => this.tTela.mostraInspetor(this.bytes(p, w * h * 4), w, h),
     };
     const wasi = this.wasi();
     // A call this store does not provide answers "not supported" instead of failing the link.
@@ -742,8 +744,14 @@ function Pagina() {
     if (!bComando && location.hash.replace(/^#/, '') !== sConfigMostrada) location.reload();
   });
 
+  // inspector hook (web/inspetor.js): its canvas, and the pointer's events for the module.
+  // None for ?comando=, where no demo runs.
+  const tInspetor = typeof InspetorDaPagina === 'function' && !bComando
+      ? InspetorDaPagina(bRoteiro, tParametros, (i) => tExecucao && tExecucao.evento(i))
+      : {ligado: () => false, mostra: () => {}};
   const tTela = {
     mostra: (tImagem, x, y, w, h) => ctx.putImageData(tImagem, 0, 0, x, y, w, h),
+    mostraInspetor: tInspetor.mostra,  // inspector hook
     aoAtualizarArquivo: (sNome) => {
       if (sNome.startsWith('.') || kSprites.includes(sNome)) return;
       sArquivoAtual = sNome;
@@ -785,8 +793,9 @@ function Pagina() {
     for (const [sNome, vtu] of mSprites) tArmazem.poe(sNome, vtu, true);
     const vtuEntrada = new TextEncoder().encode(tParametros.get('entrada') || '');
     const tExec = new Execucao(tModulo, ['susp'].concat(vtsPalavras), tArmazem,
-                               {mostra: () => {}, aoAtualizarArquivo: () => {},
-                                antesDoInicio: tTela.antesDoInicio}, vtuEntrada);
+                               {mostra: () => {}, mostraInspetor: () => {},
+                                aoAtualizarArquivo: () => {}, antesDoInicio: tTela.antesDoInicio},
+                               vtuEntrada);
     let iCodigo;
     try {
       iCodigo = await tExec.roda();
@@ -820,6 +829,7 @@ function Pagina() {
       if (tParametros.has(sParamQuadros)) vtsArgs.push('--frames', tParametros.get(sParamQuadros));
     }
     sConfigMostrada = null;
+    if (tInspetor.ligado()) vtsArgs.push('--inspect');  // inspector hook
     tExecucao = new Execucao(tModulo, vtsArgs, tArmazem, tTela);
     if (!bRoteiro) tExecucao.vtiEventos.push(...vtiAntes.splice(0));
     let iCodigo;
