@@ -2,9 +2,10 @@
 #include "sfuzzy/numeros.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/anima.h"
+#include "susp/constantes.h"
 
 namespace {
-constexpr int kRepouso = 58;          // rest distance, load top row to wheel top row
+constexpr int kRepouso = kSUSP_Repouso;
 constexpr double kDivisorMin = 0.01;  // smallest divisor of the acceleration estimate, s^2
 }  // namespace
 
@@ -32,8 +33,8 @@ void SuspensaoFuzzy(ESTADOANIMA& e) {
     e.fAcel = NUM_F(2.0 * s / D);
 
     // fAcelFinal is still the previous frame's load acceleration.
-    e.iForcaSusp = SF_Proc(NUM_F(static_cast<double>(e.fAcel) + e.fAcelFinal), e.iPosPneu);
-    e.fAcelFinal = NUM_F((e.iForcaSusp - 2000) / 200.0);  // 2000 is the neutral force
+    e.iForcaSusp = SF_Proc(SUSP_EntradaAcel(e.fAcel, e.fAcelFinal), e.iPosPneu);
+    e.fAcelFinal = NUM_F((e.iForcaSusp - kSUSP_ForcaNeutra) / 200.0);
 
     e.iPosYCarga =
         NUM_TruncI16(e.iPosYCAnterior + e.fVelCarga * dDt + e.fAcelFinal * dDt * dDt / 2);

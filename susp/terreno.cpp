@@ -5,6 +5,7 @@
 
 #include "graph/platform/plataforma.h"
 #include "sfuzzy/numeros.h"
+#include "susp/constantes.h"
 #include "susp/susp.h"
 #include "susp/terreno_teste.h"
 
@@ -12,8 +13,8 @@ thread_local int16_t* pvtiChao = nullptr;
 thread_local int16_t ixInicioChao = 0;
 thread_local int16_t* pvtiOscil[2] = {nullptr, nullptr};
 thread_local int16_t ixInicioOscil = 0;
-thread_local int16_t iChaoMinComp = 60;
-thread_local int16_t iChaoVertVar = 10;
+thread_local int16_t iChaoMinComp = kSUSP_ChaoMinComp;
+thread_local int16_t iChaoVertVar = kSUSP_ChaoVertVar;
 
 namespace {
 
@@ -122,8 +123,8 @@ void TerrenoReinicia() {
     LiberaChao();
     ixInicioChao = 0;
     ixInicioOscil = 0;
-    iChaoMinComp = 60;
-    iChaoVertVar = 10;
+    iChaoMinComp = kSUSP_ChaoMinComp;
+    iChaoVertVar = kSUSP_ChaoVertVar;
     iMarca = 0;
     uSemente = 1;
 }
