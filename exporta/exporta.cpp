@@ -39,7 +39,9 @@ constexpr ENTRADA ktvEntradas[2] = {
     {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax},
 };
 constexpr const char* kSaida = "forca";
-constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
+// The output's range: from the weakest singleton to the strongest.
+constexpr int32_t kForcaMin = static_cast<int32_t>(vtdSF_Forcas[0]),
+                  kForcaMax = static_cast<int32_t>(vtdSF_Forcas[4]);
 // The force of I: what the system's own defuzzification falls back on when nothing fires.
 constexpr int32_t kForcaNeutra = kSF_ForcaNeutra;
 

@@ -139,7 +139,7 @@ double YCelula(int j) {
 // is F >= c from the neutral force 2000 up, F <= c below it, so the lines above neutral enclose
 // the stronger pushes and those below it the weaker ones.
 void Contorno(cairo_t* cr, const MAPA& m, double c) {
-    auto Dentro = [c](int16_t f) { return c >= 2000 ? f >= c : f <= c; };
+    auto Dentro = [c](int16_t f) { return c >= kSF_ForcaNeutra ? f >= c : f <= c; };
     for (int j = 0; j < kLinhas; ++j) {
         for (int i = 0; i < kColunas; ++i) {
             const bool b = Dentro(m.vi[j][i]);
