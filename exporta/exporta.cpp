@@ -25,7 +25,7 @@ namespace {
 
 // The membership functions as the controller defines them (sfuzzy.h).
 using CONJUNTO = SF_CONJUNTO;
-constexpr int16_t kOmbroEsq = kSF_OmbroEsq, kOmbroDir = kSF_OmbroDir;
+constexpr int16_t kOmbroEsq = kSF_OmbroEsq, kTriangulo = kSF_Triangulo, kOmbroDir = kSF_OmbroDir;
 constexpr const SF_CONJUNTO* ktvConjAcel = vttSF_ConjAcel;
 constexpr const SF_CONJUNTO* ktvConjPos = vttSF_ConjPos;
 
@@ -33,12 +33,16 @@ struct ENTRADA {
     const char* pvtcNome;
     const CONJUNTO* ptvConj;
     int32_t lMin, lMax;
+    int32_t lLonge;  // the FIS shoulders' flat top reaches -lLonge and lLonge
 };
 constexpr ENTRADA ktvEntradas[2] = {
-    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax},
-    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax},
+    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax, kEXP_AcelLonge},
+    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax, kEXP_PosLonge},
 };
 constexpr const char* kSaida = "forca";
+const ENTRADA& Entrada(int16_t iEntrada) {
+    return ktvEntradas[iEntrada == 0 ? 0 : 1];
+}
 // The output's range: from the weakest singleton to the strongest.
 constexpr int32_t kForcaMin = static_cast<int32_t>(vtdSF_Forcas[0]),
                   kForcaMax = static_cast<int32_t>(vtdSF_Forcas[4]);
@@ -97,14 +101,17 @@ std::string TermoFcl(const CONJUNTO& c) {
     }
 }
 
-// A FIS trapezoid is 0 outside its outer feet, so a shoulder is held at 1 out to the end of the
-// declared range and no further.
+// A FIS trapezoid is 0 outside its outer feet, and readers want a < b <= c < d: a shoulder is
+// a trapezoid whose top runs from far beyond the declared range to the set's breakpoint, its
+// outer foot one unit further out.
 std::string TermoFis(const CONJUNTO& c, const ENTRADA& e) {
     switch (c.iForma) {
         case kOmbroEsq:
-            return "'trapmf',[" + N(e.lMin) + " " + N(e.lMin) + " " + N(c.p1) + " " + N(c.p2) + "]";
+            return "'trapmf',[" + N(-e.lLonge - 1) + " " + N(-e.lLonge) + " " + N(c.p1) + " " +
+                   N(c.p2) + "]";
         case kOmbroDir:
-            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lMax) + " " + N(e.lMax) + "]";
+            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lLonge) + " " +
+                   N(e.lLonge + 1) + "]";
         default:
             return "'trimf',[" + N(c.p1) + " " + N(c.p2) + " " + N(c.p3) + "]";
     }
@@ -156,6 +163,7 @@ std::string Fcl() {
     s += std::string("    ") + kSaida + " : REAL;\nEND_VAR\n";
     for (const ENTRADA& e : ktvEntradas) {
         s += std::string("\nFUZZIFY ") + e.pvtcNome + "\n";
+        s += "    RANGE := (" + N(e.lMin) + " .. " + N(e.lMax) + ");\n";
         for (int i = 0; i < 5; ++i) {
             s += std::string("    TERM ") + pvtcConj[i] + " := " + TermoFcl(e.ptvConj[i]) + ";\n";
         }
@@ -294,6 +302,31 @@ int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
 }
 
 }  // namespace
+
+const char* EXP_NomeEntrada(int16_t iEntrada) {
+    return Entrada(iEntrada).pvtcNome;
+}
+
+double EXP_Grau(int16_t iEntrada, int16_t iConj, double x) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    switch (c.iForma) {
+        case kOmbroEsq:
+            return x <= c.p1 ? 1.0 : x >= c.p2 ? 0.0 : (c.p2 - x) / (c.p2 - c.p1);
+        case kOmbroDir:
+            return x <= c.p1 ? 0.0 : x >= c.p2 ? 1.0 : (x - c.p1) / (c.p2 - c.p1);
+        default:
+            if (x <= c.p1 || x >= c.p3) return 0.0;
+            return x <= c.p2 ? (x - c.p1) / (c.p2 - c.p1) : (c.p3 - x) / (c.p3 - c.p2);
+    }
+}
+
+int EXP_Quebras(int16_t iEntrada, int16_t iConj, double* pvtdQuebras) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    pvtdQuebras[0] = c.p1;
+    pvtdQuebras[1] = c.p2;
+    pvtdQuebras[2] = c.p3;
+    return c.iForma == kTriangulo ? 3 : 2;
+}
 
 int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16_t* pixPos) {
     sTexto.clear();

@@ -8,6 +8,7 @@
 #include "analise/ajuste.h"
 #include "analise/compara.h"
 #include "exporta/exporta.h"
+#include "exporta/importa.h"
 #include "graficos/graficos.h"
 #endif
 
@@ -17,6 +18,7 @@ const PRG_SUBCOMANDO vtPRG_Subcomandos[] = {
      "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, &tAJU_Comando, "procura a tabela de regras de viagem mais suave"},
     {"export", EXP_Comando, &tEXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
+    {"import", IMP_Comando, &tIMP_Comando, "le a tabela de regras de um arquivo FLL, FCL ou FIS"},
     {"plot", GRA_Comando, &tGRA_Comando,
      "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
 #endif

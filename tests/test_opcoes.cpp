@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,7 +233,13 @@ TEST(Parser, HelpAndManualNameEveryOptionOfEveryCommand) {
     for (const PRG_SUBCOMANDO* s = vtPRG_Subcomandos; s->pvtcNome; ++s) {
         vtTodos.push_back(s->pComando);
     }
-    ASSERT_EQ(vtTodos.size(), 5u);  // the demo, compare, tune, export, plot
+    // The demo and at least these subcommands.
+    for (const char* pvtc : {"compare", "tune", "export", "import", "plot"}) {
+        bool bAchou = false;
+        for (const OPC_COMANDO* c : vtTodos)
+            bAchou |= c->pvtcNome && std::strcmp(c->pvtcNome, pvtc) == 0;
+        EXPECT_TRUE(bAchou) << pvtc;
+    }
     char* pvtcManual = nullptr;
     size_t iTam = 0;
     FILE* pMan = open_memstream(&pvtcManual, &iTam);
