@@ -1,4 +1,5 @@
-// Reading a trace back into frames, and the controller inputs of its fuzzy frames.
+// Reading a trace file back into frames (each row through the core's trace reader), and the
+// controller inputs of its fuzzy frames.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
