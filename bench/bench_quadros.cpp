@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/quadro_exato.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/motor.h"
@@ -157,6 +158,37 @@ void BM_QuadrosSoSimulacao(benchmark::State& st) {
                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QuadrosSoSimulacao)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of the simulation-only frame: the same frames by the independent rendering in
+// quadro_exato.h (test_lote holds it to MOT_Simula bit for bit), in the same process and with the
+// same look at every frame. Compare its frames_per_s with BM_QuadrosSoSimulacao's, same argument.
+void BM_QuadrosModeloExato(benchmark::State& st) {
+    Prepara();
+    static IMAGEMGRF* pRoda0 = GRF_LerBMP("pneu0.bmp");
+    if (!pRoda0) std::abort();
+    CONFIGMOTOR tConfig;
+    tConfig.bConvencional = st.range(0) == 1;
+    int16_t vtiTabela[5][5];
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) vtiTabela[i][j] = vtiRegras[i][j];
+    }
+    int64_t lSoma = 0;
+    AMOSTRA a;
+    for (auto _ : st) {
+        auto* pModelo = new exato::Simulacao(tConfig, vtiTabela, pRoda0->iDimX, pRoda0->iDimY);
+        for (int32_t i = 0; i < kQuadrosSimulados; ++i) {
+            pModelo->Quadro(a);
+            ContaQuadro(&lSoma, a);
+        }
+        delete pModelo;
+    }
+    benchmark::DoNotOptimize(lSoma);
+    st.SetLabel(tConfig.bConvencional ? "conventional" : "fuzzy");
+    st.SetItemsProcessed(st.iterations() * kQuadrosSimulados);
+    st.counters["frames_per_s"] = benchmark::Counter(double(st.iterations() * kQuadrosSimulados),
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuadrosModeloExato)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

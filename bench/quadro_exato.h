@@ -1,12 +1,14 @@
 // A second, independent rendering of the frame that batch work runs: the virtual clock, the
 // ground ring and its generator, the wheel contact, both suspension models, the travel limits
-// and the fuzzy inference, each written straight from the system's rules (a square root per
-// wheel column, a function per membership degree, the ground advanced element by element),
+// and the fuzzy inference, each written straight from the system's rules (the wheel's
+// half-chords taken once, each membership degree taken once, the ground advanced element by
+// element),
 // with nothing taken from the program's own code. It yields the same AMOSTRA per frame as
 // MOT_Simula, bit for bit: test_lote holds the two together, and bench_quadros times the program
 // against it in the same process.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -97,15 +99,17 @@ inline int16_t Forca(const float vtf[5]) {
     return Trunc16(iNum / dSoma);
 }
 
-// One min/max inference over the 25 rules.
+// One min/max inference over the 25 rules. The degrees are pure functions of the inputs, so
+// each is taken once.
 inline int16_t Inferencia(const int16_t vtiRegras[5][5], float fAcel, int16_t iPos) {
-    float (*const vtpA[5])(float) = {AcelNG, AcelNP, AcelZ, AcelPP, AcelPG};
-    float (*const vtpP[5])(int) = {PosNG, PosNP, PosZ, PosPP, PosPG};
+    const float vtfA[5] = {AcelNG(fAcel), AcelNP(fAcel), AcelZ(fAcel), AcelPP(fAcel),
+                           AcelPG(fAcel)};
+    const float vtfP[5] = {PosNG(iPos), PosNP(iPos), PosZ(iPos), PosPP(iPos), PosPG(iPos)};
     float vtfAc[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < 5; ++i) {
-        float fPertA = vtpA[i](fAcel);
+        float fPertA = vtfA[i];
         for (int j = 0; j < 5; ++j) {
-            const float fPertP = vtpP[j](iPos);
+            const float fPertP = vtfP[j];
             const float fP = fPertA >= fPertP ? fPertP : fPertA;
             const int k = vtiRegras[i][j];
             if (k >= 0 && k <= 4) {
@@ -135,6 +139,10 @@ class Simulacao {
         fConstAmort = F(static_cast<double>(F(std::sqrt(0.5))) * 200.0);
         const float q = F((fConstAmort / 400.0) * (fConstAmort / 400.0));
         fOmegaAmort = F(std::sqrt(0.5 - q));
+        for (int x = 301; x <= std::min(kTam - 1, 300 + w - 1); ++x) {
+            const int d = w / 2 + 300 - x;
+            vtiCatY[x - 300] = Trunc16(std::sqrt(dQuadDimX - static_cast<double>(d) * d));
+        }
         vtiChao[0] = 300;
         for (int ix = 1; ix < kTam; ++ix) Elem(ix, vtiChao[ix - 1]);
     }
@@ -230,22 +238,22 @@ class Simulacao {
         if (iInstante == 3200) iInstante = 0;
     }
 
+    // Only the wheel's columns 300 .. 300 + w - 1 (those on the screen) bear on it; their
+    // half-chords depend on the width alone and are taken once.
     void Contato() {
-        int ix = ixInicioChao;
-        for (int x = 0; x < kTam; ++x) {
-            if (ix > kTam - 1) ix = 0;
+        int ix = (ixInicioChao + 300) % kTam;
+        const int iFim = std::min(kTam - 1, 300 + iW - 1);
+        for (int x = 300; x <= iFim; ++x) {
             const int g = vtiChao[ix];
             if (x == 300) {
                 iPosY = I16(g - iH / 2);
-            } else if (x > 300 && x <= 300 + iW - 1) {
-                const int d = iW / 2 + 300 - x;
-                const double dCat = static_cast<double>(d) * d;
-                const int iCatY = Trunc16(std::sqrt(dQuadDimX - dCat));
-                if (g - iH / 2 - iCatY < iPosY) iPosY = I16(g - iH / 2 - iCatY);
+            } else if (g - iH / 2 - vtiCatY[x - 300] < iPosY) {
+                iPosY = I16(g - iH / 2 - vtiCatY[x - 300]);
             }
-            ++ix;
+            if (++ix == kTam) ix = 0;
         }
-        ixPassagem = ix;
+        // The pass over all columns leaves its index one past the last column's element.
+        ixPassagem = ixInicioChao == 0 ? kTam : ixInicioChao;
     }
 
     void Fuzzy() {
@@ -315,6 +323,7 @@ class Simulacao {
 
     // The sprites, the rules, the ground and its generator.
     int iW, iH;
+    int16_t vtiCatY[kTam - 300] = {};
     int16_t vtiRegras[5][5];
     int16_t vtiChao[kTam];
     int16_t ixInicioChao = 0;
