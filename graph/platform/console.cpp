@@ -159,11 +159,27 @@ ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
             EscreveByte(static_cast<uint8_t>(pBuf[i++]));
             continue;
         }
+        // DesenhaCelula cell after cell along the row, with the row's arrays and the count of
+        // pending cells in locals (a store of a character may alias any of them).
         const int iLin = iLinha;
-        int iCol = iColuna;
-        for (; i < iTam && iCol < kPLT_Colunas && !Controle(static_cast<uint8_t>(pBuf[i])); ++i)
-            DesenhaCelula(iCol++, iLin, static_cast<uint8_t>(pBuf[i]));
-        iColuna = iCol;
+        int j = iColuna - 1;
+        char* const pGrade = tGrade.vtcLinhas[iLin - 1];
+        bool* const pPendente = vtbPendente[iLin - 1];
+        const char* const pMostrado = vtcMostrado[iLin - 1];
+        const uint32_t uBit = 1u << (iLin - 1);
+        const int iBase = (iLin - 1) * kPLT_Colunas;
+        int n = nPLT_CelulasPendentes;
+        for (; i < iTam && j < kPLT_Colunas - 1 && !Controle(static_cast<uint8_t>(pBuf[i]));
+             ++i, ++j) {
+            const char c = pBuf[i];
+            pGrade[j] = c;
+            if (pPendente[j]) continue;
+            if ((vtuPLT_CelulasIntactas[j] & uBit) != 0 && pMostrado[j] == c) continue;
+            pPendente[j] = true;
+            vtiPendentes[n++] = static_cast<uint16_t>(iBase + j);
+        }
+        nPLT_CelulasPendentes = n;
+        iColuna = j + 1;
     }
     return static_cast<ssize_t>(iTam);
 }

@@ -116,6 +116,18 @@ inline void Toca(int64_t x, int y0, int y1) {
         tFaixas.vtiIgual[x] = 0;
     }
 }
+// Rows y0..y1 of column x are stored in uCor: the band's pixels change only where that colour
+// differs from theirs (uCor over the band's rows outside the stroke, uTraco over the stroke's).
+inline void TocaCor(int64_t x, int y0, int y1, uint8_t uCor) {
+    const FAIXASABIDAS& f = tFaixas;
+    const auto Cruza = [&](int a, int b) { return a <= b && y0 <= b && y1 >= a; };
+    const uint8_t uFaixa = static_cast<uint8_t>(f.vtiCores[x] & 0xFF);
+    const uint8_t uTraco = static_cast<uint8_t>((f.vtiCores[x] >> 8) & 0xFF);
+    if ((uCor != uFaixa && Cruza(f.vtiYa[x], f.vtiYb[x])) ||
+        (uCor != uTraco && Cruza(f.vtiC[x], f.vtiD[x]))) {
+        tFaixas.vtiIgual[x] = 0;
+    }
+}
 int nApagados = 0;  // noted erases not yet on the screen
 // A run in another colour at least this long becomes what its column knows instead: the white
 // band after the set-up's black bars, the chart after a fill.
@@ -280,7 +292,7 @@ inline void MarcaEscrita(int64_t x, int y0, int y1) {
 // Rows y0..y1 of column x (on the screen) in uCor, as a store of every pixel would leave them.
 // The two strokes of every column of the ground band take the two short paths.
 inline void PintaColuna(int64_t x, int y0, int y1, uint8_t uCor) {
-    Toca(x, y0, y1);
+    TocaCor(x, y0, y1, uCor);
     COLUNASABIDA& k = vtColunas[x];
     if (y0 < k.iTopo || y1 > k.iBase) return PintaColunaToda(x, y0, y1, uCor);
     if (uCor == k.uCor) {
