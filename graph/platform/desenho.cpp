@@ -685,6 +685,14 @@ void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCo
             u &= 0x0F0F0F0F0F0F0F0Full;
             std::memcpy(pDestino + i, &u, 8);
         }
+        if (i < n && n >= 8) {
+            // The last eight again, overlapping the words before: the same colours in them.
+            uint64_t u;
+            std::memcpy(&u, pOrigem + n - 8, 8);
+            u &= 0x0F0F0F0F0F0F0F0Full;
+            std::memcpy(pDestino + n - 8, &u, 8);
+            i = n;
+        }
         for (; i < n; ++i) pDestino[i] = Cor(pOrigem[i]);
     }
 }
