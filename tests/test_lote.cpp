@@ -153,19 +153,21 @@ TEST_P(Lote, EveryFrameMatchesTheIndependentModel) {
 
 // Seeds, speeds from the fastest (1) to the slowest (500), both models, flat ground, steps at
 // every element and steps that always leave the band, another table.
-INSTANTIATE_TEST_SUITE_P(Casos, Lote,
-                         ::testing::Values(CASO{1, 10, 60, 10, false, false, false, true},
-                                           CASO{1, 10, 60, 10, false, true, false, true},
-                                           CASO{7, 1, 60, 10, false, false, false, true},
-                                           CASO{7, 1, 60, 10, false, true, false, true},
-                                           CASO{12345, 500, 60, 10, false, false, false, false},
-                                           CASO{12345, 500, 60, 10, false, true, false, false},
-                                           CASO{3, 3, 60, 10, true, false, false, true},
-                                           CASO{3, 3, 60, 10, true, true, false, true},
-                                           CASO{99, 1, 1, 30, false, false, false, true},
-                                           CASO{99, 1, 1, 30, false, true, false, true},
-                                           CASO{4000000000u, 2, 1, 101, false, false, false, false},
-                                           CASO{5, 1, 5, 60, false, false, true, true},
-                                           CASO{6, 7, 20, 25, false, false, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Lote,
+    ::testing::Values(
+        CASO{1, 10, 60, 10, false, false, false, true},
+        CASO{1, 10, 60, 10, false, true, false, true},
+        CASO{7, 1, 60, 10, false, false, false, true}, CASO{7, 1, 60, 10, false, true, false, true},
+        CASO{12345, 500, 60, 10, false, false, false, false},
+        CASO{12345, 500, 60, 10, false, true, false, false},
+        CASO{3, 3, 60, 10, true, false, false, true}, CASO{3, 3, 60, 10, true, true, false, true},
+        CASO{99, 1, 1, 30, false, false, false, true}, CASO{99, 1, 1, 30, false, true, false, true},
+        CASO{4000000000u, 2, 1, 101, false, false, false, false},
+        CASO{5, 1, 5, 60, false, false, true, true},
+        // A negative step (possible from a rules file) drives the ground out of
+        // every screen row until its heights wrap around 16 bits.
+        CASO{8, 1, 1, -90, false, false, false, true}, CASO{8, 1, 1, -90, false, true, false, true},
+        CASO{6, 7, 20, 25, false, false, true, true}));
 
 }  // namespace
