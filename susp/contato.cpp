@@ -54,11 +54,15 @@ inline int MenorDiferenca(const int16_t* g, const int16_t* c, int n, int iMin) {
 #if defined(__SSE2__)
     if (n >= 8) {
         __m128i vMin = _mm_set1_epi16(INT16_MAX);
-        for (; k + 8 <= n; k += 8) {
-            const __m128i vG = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k));
-            const __m128i vC = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k));
+        const auto Junta = [&](int i) {
+            const __m128i vG = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+            const __m128i vC = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
             vMin = _mm_min_epi16(vMin, _mm_subs_epi16(vG, vC));
-        }
+        };
+        for (; k + 8 <= n; k += 8) Junta(k);
+        // The last eight again, overlapping the ones before: a minimum takes no harm from that.
+        if (k < n) Junta(n - 8);
+        k = n;
         vMin = _mm_min_epi16(vMin, _mm_shuffle_epi32(vMin, _MM_SHUFFLE(1, 0, 3, 2)));
         vMin = _mm_min_epi16(vMin, _mm_shuffle_epi32(vMin, _MM_SHUFFLE(2, 3, 0, 1)));
         vMin = _mm_min_epi16(vMin, _mm_srli_epi32(vMin, 16));
