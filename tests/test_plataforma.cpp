@@ -533,14 +533,15 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
             for (int iOp = Sorteia(1, 5); iOp > 0; --iOp) {
                 const int k = Sorteia(0, 129);
                 if (k >= 120) {
-                    // The band's own operation over a few columns, some off the screen: the
+                    // The band's own operation over a few columns, some off the screen, now and
+                    // then over runs long enough to be passed over eight columns at a time: the
                     // strokes mostly join ground rows as they stand, so that they come again.
-                    const int x0 = X(), n = Sorteia(0, 6);
+                    const int x0 = X(), n = Sorteia(0, 3) == 0 ? Sorteia(7, 20) : Sorteia(0, 6);
                     const int iDe = Sorteia(0, 4) == 0 ? Y() : 200;
                     const int iAte = Sorteia(0, 9) == 0 ? Y() : 300;
                     const int iCor = Sorteia(0, 5) == 0 ? Cor() : 15;
                     const int iTraco = Sorteia(0, 3) == 0 ? Cor() : 0;
-                    int16_t vtiA[6], vtiB[6];
+                    int16_t vtiA[20], vtiB[20];
                     for (int i = 0; i < n; ++i) {
                         int& iChao = vtiChao[std::clamp(x0 + i, 0, 23)];
                         if (Sorteia(0, 5) == 0) iChao = Sorteia(200, 300);
@@ -554,10 +555,26 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
                         for (int i = 0; i < n; ++i) line(x0 + i, 32, x0 + i, 232);
                         tPlana.Retangulo(x0, 32, x0 + n - 1, 232, 15);
                     }
-                    PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
-                    for (int i = 0; i < n; ++i) {
-                        tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
-                        tPlana.Retangulo(x0 + i, vtiA[i], x0 + i, vtiB[i], iTraco & 15);
+                    // A long run is often drawn again at once, as the next frame draws it, with
+                    // the ground of one column moved or a stroke of another colour over it: the
+                    // rest is passed over.
+                    for (int iVez = n >= 7 && Sorteia(0, 1) == 0 ? 2 : 1; iVez > 0; --iVez) {
+                        if (iVez == 1 && n >= 7) {
+                            const int i = Sorteia(0, n - 1);
+                            if (Sorteia(0, 1) == 0) {
+                                vtiA[i] = static_cast<int16_t>(vtiA[i] + Sorteia(-1, 1));
+                            } else {
+                                const int y = Sorteia(195, 305), h = Sorteia(0, 3), c = Cor();
+                                setcolor(c);
+                                line(x0 + i, y, x0 + i, y + h);
+                                tPlana.Retangulo(x0 + i, y, x0 + i, y + h, c);
+                            }
+                        }
+                        PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
+                        for (int i = 0; i < n; ++i) {
+                            tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
+                            tPlana.Retangulo(x0 + i, vtiA[i], x0 + i, vtiB[i], iTraco & 15);
+                        }
                     }
                 } else if (k >= 100) {
                     const int x = Sorteia(0, 23);
