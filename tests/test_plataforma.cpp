@@ -690,6 +690,51 @@ TEST_F(Plataforma, TextWrittenAgainOverADrawingShowsItsGlyphAgain) {
     }
 }
 
+// Long writes (whole runs of a row at once, wrapping past column 80) over cells that strokes
+// have crossed: every cell written ends as the same text written on a clean screen shows it,
+// whether its character changed or not.
+TEST_F(Plataforma, LongTextWrittenAgainOverADrawingShowsEveryGlyph) {
+    struct CASO {
+        int iColuna, iTam;
+    };
+    for (const CASO c : {CASO{1, 16}, CASO{1, 79}, CASO{3, 40}, CASO{60, 17}, CASO{70, 30},
+                         CASO{64, 16}, CASO{64, 15}}) {
+        std::string s1, s2;
+        for (int i = 0; i < c.iTam; ++i) {
+            s1 += static_cast<char>('A' + i % 26);
+            s2 += i % 5 == 0 ? static_cast<char>('a' + i % 26) : s1.back();
+        }
+        if (bGraficoLigado) Desliga();
+        Liga();
+        gotoxy(c.iColuna, 20);
+        std::fputs(s2.c_str(), stdout);
+        const std::vector<uint8_t> vtuLimpa(PLT_Tela(), PLT_Tela() + 640 * 480);
+
+        Desliga();
+        Liga();
+        gotoxy(c.iColuna, 20);
+        std::fputs(s1.c_str(), stdout);
+        setcolor(15);
+        for (int x = 0; x < 640; x += 13) line(x, 300, x, 340);
+        setfillstyle(1, 4);
+        bar(100, 310, 180, 312);
+        gotoxy(c.iColuna, 20);
+        std::fputs(s2.c_str(), stdout);
+        // The cells written, in order: row 20 from the column on, then row 21 from column 1.
+        for (int i = 0; i < c.iTam; ++i) {
+            const int iCol = (c.iColuna - 1 + i) % 80, iLin = 19 + (c.iColuna - 1 + i) / 80;
+            ASSERT_EQ(PLT_LinhaConsole(iLin + 1)[iCol], s2[i]);
+            for (int r = 0; r < 16; ++r) {
+                for (int b = 0; b < 8; ++b) {
+                    const int x = 8 * iCol + b, y = 16 * iLin + r;
+                    ASSERT_EQ(Px(x, y), vtuLimpa[static_cast<size_t>(y) * 640 + x])
+                        << "case " << c.iColuna << "/" << c.iTam << " cell " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Plataforma, ADisplayIsToldOfTextNotYetDrawn) {
     Liga();
     PLT_PegaMudanca();
