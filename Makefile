@@ -107,7 +107,8 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                   graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp \
                   opcoes/*.cpp)) \
               programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
-              analise/figuras.cpp analise/saida.cpp
+              analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
+              graficos/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
@@ -120,7 +121,8 @@ WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
               -Wl,--export=WEB_pvtcRegrasPadrao
-WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/susp.wasm \
+WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
+              $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
 
 web: deps deps-web

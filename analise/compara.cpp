@@ -13,7 +13,7 @@
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
-#include "graficos/graficos.h"
+#include "analise/utf8.h"
 #include "graph/graph.h"
 #include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
@@ -214,7 +214,9 @@ std::string Sementes(const CMP_RESULTADO& r) {
     return s;
 }
 
-void EscreveJsonTexto(FILE* pArq, const std::string& s) {
+// A JSON string of s; bytes that are not UTF-8 become U+FFFD (JSON text is Unicode).
+void EscreveJsonTexto(FILE* pArq, const std::string& sBytes) {
+    const std::string s = TXT_Utf8(sBytes);
     fputc('"', pArq);
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -246,6 +248,12 @@ const char* NomeModelo(int iModelo) {
 }
 
 }  // namespace
+
+const char* const vtCMP_Prioridade[] = {
+    "load_accel_rms",  "transmissibility", "travel_rms",      "stop_frames", "stop_hits",
+    "effort_rms",      "load_row_rms",     "load_accel_peak", "travel_min",  "travel_max",
+    "wheel_accel_rms", "wheel_accel_peak", "frames",          "seconds"};
+const int iCMP_Prioridade = static_cast<int>(std::size(vtCMP_Prioridade));
 
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     const bool bVarias = r.vtSementes.size() > 1;
@@ -286,9 +294,41 @@ int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
             vtLarg[k] = std::max(vtLarg[k], v[k].size() - (bMarca ? 1 : 0));
         }
     }
+    // The columns shown: every one, or as many as keep the line narrow, by priority.
+    std::vector<bool> vtbMostra(iColunas, p.bLargo);
+    vtbMostra[0] = true;
+    if (!p.bLargo) {
+        size_t iLarg = vtLarg[0];
+        for (int i = 0; i < iCMP_Prioridade; ++i) {
+            size_t k = 1;
+            while (k < iColunas && std::strcmp(vtFIG_Campos[k - 1].pvtcChave, vtCMP_Prioridade[i]))
+                ++k;
+            if (k == iColunas) continue;
+            const size_t iCol = 2 + vtLarg[k] + (vtbMarcas[k] ? 1 : 0);
+            if (i > 0 && iLarg + iCol > kCMP_Colunas) break;
+            iLarg += iCol;
+            vtbMostra[k] = true;
+        }
+        // The names left out, on as many lines as keep it narrow.
+        std::string sLinha = "--wide mostra tambem:";
+        bool bFora = false;
+        for (size_t k = 1; k < iColunas; ++k) {
+            if (vtbMostra[k]) continue;
+            const std::string s = std::string(bFora ? ", " : " ") + vtCel[0][k];
+            if (sLinha.size() + s.size() + 1 > kCMP_Colunas) {
+                fprintf(pArq, "%s,\n", sLinha.c_str());
+                sLinha = "  " + s.substr(bFora ? 2 : 1);
+            } else {
+                sLinha += s;
+            }
+            bFora = true;
+        }
+        if (bFora) fprintf(pArq, "%s\n", sLinha.c_str());
+    }
     for (const auto& v : vtCel) {
         std::string sLinha = v[0] + std::string(vtLarg[0] - v[0].size(), ' ');
         for (size_t k = 1; k < iColunas; ++k) {
+            if (!vtbMostra[k]) continue;
             const bool bMarca = !v[k].empty() && v[k].back() == '*';
             const size_t iTexto = v[k].size() - (bMarca ? 1 : 0);
             sLinha += "  " + std::string(vtLarg[k] - iTexto, ' ') + v[k];
@@ -398,7 +438,12 @@ void MaisAjuda(FILE* pArq) {
     fputs("Saida: 0 feito, 1 falha, 2 uso errado ou arquivo que nao se le nem se escreve.\n", pArq);
 }
 
+// The picture's drawer, registered by the program (the pictures read the analysis, never the
+// other way round); none: --plot is refused.
+CMP_DESENHO tDesenho{};
+
 struct PARAMS {
+    bool bLargo = false;
     OPCOESMOTOR tMotor;
     int32_t lQuadros = 5000;
     OPC_FAIXA tSementes{1, 1};
@@ -411,7 +456,7 @@ struct PARAMS {
 
 // --plot: the picture's kind comes from the name.
 bool GuardaGrafico(void* pAlvo, const OPC_VALOR& v) {
-    if (!GRA_ExtensaoValida(v.pvtc)) return false;
+    if (!tDesenho.pfnAceita || !tDesenho.pfnAceita(v.pvtc)) return false;
     static_cast<PARAMS*>(pAlvo)->pvtcGrafico = v.pvtc;
     return true;
 }
@@ -436,6 +481,11 @@ const OPC_OPCAO vtOpcoes[] = {
      "grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
      "primeiro chao, a da roda, e os indices lado a lado em barras",
      GuardaGrafico, "um arquivo .png ou .svg"},
+    OPC_Sinal<&PARAMS::bLargo>("--wide",
+                               "a tabela com todas as colunas; sem ela, as que cabem em 100\n"
+                               "caracteres, pela ordem aC rms, transm, curso rms, batente,\n"
+                               "batidas, esforco, yC rms, aC pico, curso min, curso max, aP rms,\n"
+                               "aP pico, quadros, s"),
     OPC_Recusa("--rules", "nao vale aqui: de o arquivo ou conventional como CONFIG"),
     OPC_Recusa("--conventional", "nao vale aqui: de o arquivo ou conventional como CONFIG"),
 };
@@ -503,6 +553,10 @@ void LiberaRodas(RODAS& t) {
 
 }  // namespace
 
+void CMP_RegistraDesenho(const CMP_DESENHO& t) {
+    tDesenho = t;
+}
+
 namespace {
 
 // The picture of a comparison: the first ground's rows, each config's mean figures and their
@@ -532,7 +586,7 @@ int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO&
         c.vdEspalho = l.vtdDesvio;
         e.vtConfigs.push_back(std::move(c));
     }
-    return GRA_Compara(e, pvtcArq) == 0 ? 0 : 1;
+    return tDesenho.pfnDesenha(e, pvtcArq) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -548,6 +602,7 @@ int CMP_Comando(int argc, char** argv) {
     const OPCOESMOTOR& tMotor = p.tMotor;
     tPedido.lQuadros = p.lQuadros;
     tPedido.iJobs = p.iJobs;
+    tPedido.bLargo = p.bLargo;
     tPedido.uSementeIni = p.tSementes.uIni;
     tPedido.uSementeFim = p.tSementes.uFim;
     if (tLidas.Dada("--seed")) tPedido.uSementeIni = tPedido.uSementeFim = tMotor.tConfig.uSemente;

@@ -50,7 +50,7 @@ const OPC_COMANDO tGRA_Comando = {
     "surface [--rules ARQ] [--trace TRACO.csv ...] --out ARQ.png|ARQ.svg\n"
     "sets --out ARQ.png|ARQ.svg\n"
     "run TRACO.csv --out ARQ.png|ARQ.svg",
-    "  surface  a forca de SF_Proc sobre aceleracao x posicao, as celulas das regras e os\n"
+    "  surface  a forca do controlador sobre aceleracao x posicao, as celulas das regras e os\n"
     "           conjuntos\n"
     "  sets     as funcoes de pertinencia das duas entradas e as cinco saidas\n"
     "  run      linhas da roda e da carga, curso, batentes e forca de um traco (o CSV\n"

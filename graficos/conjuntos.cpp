@@ -96,28 +96,16 @@ void CamadaDados(cairo_t* cr, const LEIAUTECONJUNTOS& l) {
     cairo_restore(cr);
 }
 
-// Every breakpoint of five sets, in order, each once.
-std::vector<double> Quebras(const SF_CONJUNTO (&vtConj)[5]) {
-    std::vector<double> v;
-    for (const SF_CONJUNTO& c : vtConj) {
-        v.insert(v.end(), {double(c.p1), double(c.p2)});
-        if (c.iForma == kSF_Triangulo) v.push_back(c.p3);
-    }
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-    return v;
-}
-
 // Axes layer: a frame, grid lines at the breakpoints, ticks and titles.
 void CamadaEixos(cairo_t* cr, const LEIAUTECONJUNTOS& l) {
     static const std::vector<double> vdMarcas[3] = {
-        Quebras(vttSF_ConjAcel),
-        Quebras(vttSF_ConjPos),
+        GRA_Quebras(vttSF_ConjAcel),
+        GRA_Quebras(vttSF_ConjPos),
         {std::begin(kForcas), std::end(kForcas)},
     };
     static const char* const vtcTitulos[3] = {
-        "aceleracao fAcel (px/s\u00b2)",
-        "posicao iPosPneu (px, inteiro)",
+        "aceleracao (px/s\u00b2)",
+        "posicao do pneu (px, inteiro)",
         "forca",
     };
     for (int p = 0; p < 3; ++p) {
@@ -166,4 +154,15 @@ int GRA_Conjuntos(const char* pvtcArq) {
     CamadaDados(f.cr, l);
     CamadaLegenda(f.cr);
     return GRA_FechaFolha(f, pvtcArq);
+}
+
+std::vector<double> GRA_Quebras(const SF_CONJUNTO (&vtConj)[5]) {
+    std::vector<double> v;
+    for (const SF_CONJUNTO& c : vtConj) {
+        v.insert(v.end(), {double(c.p1), double(c.p2)});
+        if (c.iForma == kSF_Triangulo) v.push_back(c.p3);
+    }
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
 }

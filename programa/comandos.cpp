@@ -38,6 +38,10 @@ int PRG_Principal(int argc, char** argv) {
     // Every command finds the sprites the same way: the working directory first, then the
     // program's data folders.
     GRF_PastasReserva(PLT_PastasDados());
+#if !defined(SUSP_SO_DEMO)
+    // compare draws its --plot through the pictures' folder, which it does not know.
+    CMP_RegistraDesenho(CMP_DESENHO{GRA_ExtensaoValida, GRA_Compara});
+#endif
     if (argc > 1 && argv[1][0] != '-') {
         for (const PRG_SUBCOMANDO* s = vtPRG_Subcomandos; s->pvtcNome; ++s) {
             if (std::strcmp(argv[1], s->pvtcNome) == 0) return s->pfnEntrada(argc - 1, argv + 1);

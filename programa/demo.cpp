@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "analise/figuras.h"
 #include "analise/saida.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
+#include "inspetor/inspetor.h"
 #include "opcoes/opcoes.h"
 #include "programa/programa.h"
 #include "sfuzzy/sfuzzy.h"
@@ -22,7 +24,20 @@
 
 namespace {
 
+#if defined(__wasi__)
+constexpr bool kPaginaMostraLado = true;
+#else
+constexpr bool kPaginaMostraLado = false;
+#endif
+
+// The inspector's options: --inspect (beside the demo in the window), --inspect-png FILE.
+struct OPCOESINSPETOR {
+    bool bJanela = false;
+    const char* pvtcPng = nullptr;
+};
+
 struct OPCOES {
+    OPCOESINSPETOR tInspetor;
     bool bHeadless = false;
     bool bLote = false;
     const char* pvtcRoteiro = nullptr;
@@ -57,6 +72,10 @@ const OPC_OPCAO vtOpcoes[] = {
     OPC_Plano<&OPCOES::tMotor>(),
     OPC_Regras<&OPCOES::tMotor>(),
     OPC_Convencional<&OPCOES::tMotor>(),
+    OPC_Sinal<&OPCOES::tInspetor, &OPCOESINSPETOR::bJanela>(
+        "--inspect", "o inspetor do controlador ao lado da demonstracao, na janela"),
+    OPC_Saida<&OPCOES::tInspetor, &OPCOESINSPETOR::pvtcPng>(
+        "--inspect-png", "ARQ", "ao final, a imagem do inspetor como PNG 640 x 480"),
 };
 
 }  // namespace
@@ -81,7 +100,8 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
     // The window takes its keys from the keyboard; a script drives the virtual clock only.
     if (o.pvtcRoteiro && !o.bHeadless)
         return OPC_ErroUso(tPRG_Demo, "--keys so vale com --headless");
-    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao)) {
+    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao ||
+                    o.tInspetor.bJanela || o.tInspetor.pvtcPng)) {
         return OPC_ErroUso(tPRG_Demo, "--batch nao tem tela, console nem teclas");
     }
     if (o.bLote && o.lQuadros == 0) return OPC_ErroUso(tPRG_Demo, "--batch pede --frames N");
@@ -216,6 +236,33 @@ bool FechaGravacao(const char*, GRAVACAO*) {
 }
 #endif
 
+void InspetorQuadro(void* pCtx, const AMOSTRA& a) {
+    INS_Quadro(*static_cast<INSPETOR*>(pCtx), a);
+}
+
+// The inspector's picture as the run left it, written whole or not at all (PLT_GravaArquivo).
+// 0 done; 1 failed, with the path and the reason on stderr.
+int GravaInspetor(INSPETOR& t, const char* pvtcArq) {
+#if defined(__wasi__)
+    (void)t;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(ENOTSUP));  // no PNG in the page
+    return 1;
+#else
+    INS_Desenha(t);
+    char* pBuf = nullptr;
+    size_t iTam = 0;
+    FILE* pMem = open_memstream(&pBuf, &iTam);
+    int iErro = pMem ? 0 : errno;
+    if (pMem && INS_GravaPng(pMem, t) != 0) iErro = errno;
+    if (pMem && std::fclose(pMem) != 0 && iErro == 0) iErro = errno;
+    if (iErro == 0 && PLT_GravaArquivo(pvtcArq, pBuf, iTam) != 0) iErro = errno;
+    std::free(pBuf);
+    if (iErro == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
+    return 1;
+#endif
+}
+
 int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
     CONFIGMOTOR tConfig;
     int16_t vtiTabela[5][5];
@@ -246,6 +293,17 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     tTela.pvtcNome = o.pvtcTela;
     tTexto.pvtcNome = o.pvtcTexto;
     if (!AbreSaidaFinal(tTela) || !AbreSaidaFinal(tTexto)) return 2;
+    if (o.tInspetor.pvtcPng && !SAI_PodeEscrever(o.tInspetor.pvtcPng)) return 2;
+    std::unique_ptr<INSPETOR> pInspetor;  // about a megabyte: kept off the stack
+    if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
+        pInspetor = std::make_unique<INSPETOR>();
+        MOT_LigaInspecao(true);
+        tAnima.vtObservadores[2] = OBSERVADOR{InspetorQuadro, pInspetor.get()};
+        // The page shows it beside its canvas in its scripted (headless) run too.
+        if (o.tInspetor.bJanela && (!o.bHeadless || kPaginaMostraLado)) {
+            PLT_PoeLado(INS_Lado(*pInspetor));
+        }
+    }
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -254,12 +312,17 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
         return 1;
     }
     int iStatus = Anima(tAnima);
+    if (PLT_Lado() != nullptr) PLT_MostraLado();
 
     // The screen and the console as the run left them.
     TerminaSaida(tTela, PLT_GravaTela);
     TerminaSaida(tTexto, PLT_GravaTexto);
     closegraph();
+    PLT_PoeLado(nullptr);
     if ((RelataSaida(tTela) | RelataSaida(tTexto)) != 0) iStatus = 1;
+    if (pInspetor && o.tInspetor.pvtcPng && GravaInspetor(*pInspetor, o.tInspetor.pvtcPng) != 0) {
+        iStatus = 1;
+    }
     return iStatus;
 }
 
