@@ -113,7 +113,7 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
                   graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp \
                   opcoes/*.cpp)) \
-              programa/main.cpp programa/comandos.cpp programa/demo.cpp \
+              programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
               graficos/escala.cpp analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp \
               analise/compara.cpp analise/ajuste.cpp exporta/exporta.cpp exporta/importa.cpp
@@ -133,7 +133,7 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
-              -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
+              -Wl,--export=WEB_pvtcRegrasPadrao -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
 WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
               $(BUILD_WEB)/sw.js $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)

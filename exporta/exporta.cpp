@@ -23,23 +23,11 @@
 
 namespace {
 
-// A membership function as the controller defines it. A left shoulder is 1 up to p1 and falls
-// to 0 at p2; a right shoulder rises from 0 at p1 to 1 at p2 and stays 1; a triangle has its
-// feet at p1 and p3 and its peak at p2. The breakpoints are whole numbers.
-enum : int16_t { kOmbroEsq, kTriangulo, kOmbroDir };
-struct CONJUNTO {
-    int16_t iForma;
-    int32_t p1, p2, p3;
-};
-
-constexpr CONJUNTO ktvConjAcel[5] = {
-    {kOmbroEsq, -28, -14, 0}, {kTriangulo, -28, -11, 6}, {kTriangulo, -14, 0, 14},
-    {kTriangulo, -6, 11, 28}, {kOmbroDir, 14, 28, 0},
-};
-constexpr CONJUNTO ktvConjPos[5] = {
-    {kOmbroEsq, -38, -9, 0}, {kTriangulo, -38, -19, 0}, {kTriangulo, -19, 0, 19},
-    {kTriangulo, 0, 19, 38}, {kOmbroDir, 9, 38, 0},
-};
+// The membership functions as the controller defines them (sfuzzy.h).
+using CONJUNTO = SF_CONJUNTO;
+constexpr int16_t kOmbroEsq = kSF_OmbroEsq, kTriangulo = kSF_Triangulo, kOmbroDir = kSF_OmbroDir;
+constexpr const SF_CONJUNTO* ktvConjAcel = vttSF_ConjAcel;
+constexpr const SF_CONJUNTO* ktvConjPos = vttSF_ConjPos;
 
 struct ENTRADA {
     const char* pvtcNome;
@@ -55,9 +43,11 @@ constexpr const char* kSaida = "forca";
 const ENTRADA& Entrada(int16_t iEntrada) {
     return ktvEntradas[iEntrada == 0 ? 0 : 1];
 }
-constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
+// The output's range: from the weakest singleton to the strongest.
+constexpr int32_t kForcaMin = static_cast<int32_t>(vtdSF_Forcas[0]),
+                  kForcaMax = static_cast<int32_t>(vtdSF_Forcas[4]);
 // The force of I: what the system's own defuzzification falls back on when nothing fires.
-constexpr int32_t kForcaNeutra = 2000;
+constexpr int32_t kForcaNeutra = kSF_ForcaNeutra;
 
 // The singleton force of output set k, as the controller's defuzzification gives it for that
 // set alone at degree 1 (no truncation can act then): one source for the forces.

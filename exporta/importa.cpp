@@ -28,6 +28,7 @@
 #include "graph/platform/plataforma.h"
 #include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
+#include "susp/constantes.h"
 
 namespace {
 
@@ -1138,8 +1139,8 @@ int IMP_Comando(int argc, char** argv) {
     }
     const char* pvtcEntrada = p.vtArquivos[0];
     const char* pvtcSaida = p.pvtcSaida;
-    const int16_t iMinComp = p.tMotor.bChao ? p.tMotor.tConfig.iChaoMinComp : int16_t{60};
-    const int16_t iVertVar = p.tMotor.bChao ? p.tMotor.tConfig.iChaoVertVar : int16_t{10};
+    const int16_t iMinComp = p.tMotor.bChao ? p.tMotor.tConfig.iChaoMinComp : kSUSP_ChaoMinComp;
+    const int16_t iVertVar = p.tMotor.bChao ? p.tMotor.tConfig.iChaoVertVar : kSUSP_ChaoVertVar;
     const std::string sEnt = pvtcEntrada;
     const std::size_t iPonto = sEnt.rfind('.');
     const std::string sExt = iPonto == std::string::npos ? "" : sEnt.substr(iPonto + 1);

@@ -5,15 +5,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "graph/graph.h"
+#include "susp/constantes.h"
 
 // The start of a run, as the command line sets it. The defaults are the system's own.
 struct CONFIGMOTOR {
-    uint32_t uSemente = 1;       // the terrain generator's start state (--seed)
-    int16_t iDivVel = 10;        // ms per ground column at the start, 1..500 (--speed)
-    int16_t iChaoMinComp = 60;   // ground parameters at program start (--ground E,V)
-    int16_t iChaoVertVar = 10;   //
+    uint32_t uSemente = 1;  // the terrain generator's start state (--seed)
+    int16_t iDivVel = 10;   // ms per ground column at the start, 1..500 (--speed)
+    // Ground parameters at program start (--ground E,V).
+    int16_t iChaoMinComp = kSUSP_ChaoMinComp;
+    int16_t iChaoVertVar = kSUSP_ChaoVertVar;
     bool bPlano = false;         // start with flat ground (--flat)
     bool bConvencional = false;  // start with the conventional model (--conventional)
 };
@@ -53,9 +56,19 @@ struct OBSERVADOR {
     void* pCtx = nullptr;
 };
 
-// The trace: a header line, then one CSV row per frame.
+// The trace: a header line, the column names joined by commas, then one CSV row per frame,
+// field for field as AMOSTRA.
+inline constexpr int kTracoCampos = 23;
+extern const char* const pvtcTracoCampos[kTracoCampos];
 void TracoCabecalho(FILE* pArq);
 void TracoLinha(FILE* pArq, const AMOSTRA& a);
+
+// Reading a trace back (the plot command), a line at a time without its line end. Whether the
+// line is the header:
+bool TracoEhCabecalho(std::string_view svLinha);
+// One row into a frame: nullptr when read, else the name of the first bad field, or
+// "(campos demais)" / "(campos de menos)". Cuts pvtcLinha at its commas.
+const char* TracoLeLinha(char* pvtcLinha, AMOSTRA& a);
 
 // The two wheel sprites: the contact uses their sizes, and the run alternates them.
 struct RODAS {

@@ -42,10 +42,18 @@ class Armazem {
     this.mArquivos = new Map();  // name -> {vtuDados: Uint8Array, bFixo}
     this.pfnAoMudar = null;      // told after every change that is kept
     this.sDescarte = '';
+    this.bPadraoVisto = false;
     if (bPersiste) {
       this.carrega();
       if (this.sDescarte) this.guarda();  // the junk goes, what was kept stays
     }
+  }
+  // The default rules file, as the module holds it, for a store that has none; looked at once
+  // per page, at the first run.
+  poePadrao(vtuDados) {
+    if (this.bPadraoVisto) return;
+    this.bPadraoVisto = true;
+    if (!this.mArquivos.has(kArquivoPadrao)) this.poe(kArquivoPadrao, vtuDados);
   }
   // The user's files, by name: no sprite, no hidden name.
   nomes() {
@@ -246,6 +254,11 @@ class Execucao {
     // would run the program's constructors.
     this.pPilha = this.ex.WEB_vtuPilhaEspera.value;
     this.iTamPilha = this.mem().getUint32(this.ex.WEB_iTamPilhaEspera.value, true);
+    const vMem = this.mem();
+    const pPadrao = vMem.getUint32(this.ex.WEB_pvtcRegrasPadrao.value, true);
+    let nPadrao = 0;
+    while (vMem.getUint8(pPadrao + nPadrao) !== 0) ++nPadrao;
+    this.tArmazem.poePadrao(this.bytes(pPadrao, nPadrao).slice());
     let iCodigo = 0;
     try {
       if (this.tTela.antesDoInicio) this.tTela.antesDoInicio(this);
@@ -677,7 +690,6 @@ function Pagina() {
   const vtiAntes = [];  // keys pressed while the module was still loading, in order
   let tModulo = null;
   const mSprites = new Map();
-  let bPadraoPosto = false;
   const bToque = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   if (bComando) document.body.classList.add('comando');
   if (bToque) document.body.classList.add('toque');
@@ -758,13 +770,9 @@ function Pagina() {
       mostraArquivoAtual();
     },
     antesDoInicio: (tExec) => {
-      // The default rules file is the program's own start: its table and ground parameters.
+      // A link's table is a file of the run, with the program's start ground parameters when
+      // the link gives none.
       const tPadrao = LeLink(tExec.configuracao()).mValores;
-      if (!bPadraoPosto && !tArmazem.pega(kArquivoPadrao)) {
-        tArmazem.poe(kArquivoPadrao, new TextEncoder().encode(
-            TextoRegras(tPadrao.get('regras'), tPadrao.get('chao'))));
-      }
-      bPadraoPosto = true;
       const tLink = LeLink(location.hash);
       if (tLink.mValores.has('regras')) {
         tArmazem.poe(kArquivoLink, new TextEncoder().encode(TextoRegras(
