@@ -135,6 +135,7 @@ WASM_LINK   = --target=wasm32-wasi -fno-exceptions \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
               -Wl,--export=WEB_pvtcRegrasPadrao -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
 WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
+              $(BUILD_WEB)/painel.js \
               $(BUILD_WEB)/sw.js $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
 # The page in one file that opens from the disk (file://).

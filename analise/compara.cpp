@@ -162,8 +162,12 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     PROGRESSO tProg;
     PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
 #if defined(__wasi__)
-    // WebAssembly has one thread: no line of progress beside the work.
-    PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+    // WebAssembly has one thread: the units in order, the progress told between them.
+    for (int64_t i = 0; i < lUnidades; ++i) {
+        RodaUnidade(&t, i);
+        PRG_Mostra(tProg, t.lFeitos.load(std::memory_order_relaxed));
+    }
+    PRG_Termina(tProg, t.lFeitos.load());
 #else
     if (tPedido.bProgresso && tProg.bAtivo) {
         // The workers run on their own threads; this one only draws the line.

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The page as one HTML file that opens from the disk: the script inline, the module and the
-sprites in base64 inside it (the browser fetches nothing beside a page opened from file://).
+"""The page as one HTML file that opens from the disk: the scripts inline, the module (gzipped)
+and the sprites in base64 inside it (the browser fetches nothing beside a page opened from file://).
 
 Usage: pagina_offline.py PAGE_DIR OUT.html
 """
 import base64
+import gzip
 import os
 import sys
 
@@ -17,23 +18,32 @@ def main():
     try:
         with open(os.path.join(sDir, 'index.html'), encoding='utf-8') as f:
             sHtml = f.read()
-        with open(os.path.join(sDir, 'susp.js'), encoding='utf-8') as f:
-            sJs = f.read()
+        mJs = {}
+        for sNome in ('inspetor.js', 'painel.js', 'susp.js'):
+            with open(os.path.join(sDir, sNome), encoding='utf-8') as f:
+                mJs[sNome] = f.read()
         vtsDados = []
         for sNome in ('susp.wasm', 'pneu0.bmp', 'pneu1.bmp', 'origem.bmp'):
             with open(os.path.join(sDir, sNome), 'rb') as f:
-                vtsDados.append(base64.b64encode(f.read()).decode('ascii'))
+                vtuDados = f.read()
+            if sNome == 'susp.wasm':
+                # gzipped (the page unpacks it with DecompressionStream), with no time in it
+                vtuDados = gzip.compress(vtuDados, compresslevel=9, mtime=0)
+            vtsDados.append(base64.b64encode(vtuDados).decode('ascii'))
     except OSError as e:
         sys.stderr.write('pagina_offline: %s: %s\n' % (e.filename, e.strerror))
         return 1
-    sMarca = '<script src="susp.js"></script>'
-    if sHtml.count(sMarca) != 1 or '</script' in sJs:
-        sys.stderr.write('pagina_offline: index.html or susp.js not as expected\n')
-        return 1
-    sEmbutido = ('<script>window.vtsSuspEmbutido = [' +
-                 ', '.join("'%s'" % s for s in vtsDados) + '];</script>\n<script>\n' + sJs +
-                 '</script>')
-    sHtml = sHtml.replace(sMarca, sEmbutido)
+    for sNome, sJs in mJs.items():
+        sMarca = '<script src="%s"></script>' % sNome
+        if sHtml.count(sMarca) != 1 or '</script' in sJs:
+            sys.stderr.write('pagina_offline: index.html or %s not as expected\n' % sNome)
+            return 1
+        sEmbutido = '<script>\n' + sJs + '</script>'
+        if sNome == 'susp.js':
+            # susp.js is also the panel's worker: its script element holds its text alone.
+            sEmbutido = ('<script>window.vtsSuspEmbutido = [' +
+                         ', '.join("'%s'" % s for s in vtsDados) + '];</script>\n' + sEmbutido)
+        sHtml = sHtml.replace(sMarca, sEmbutido)
     # Written beside the target and renamed over it: never a cut file under the final name.
     sTemp = sSaida + '.tmp'
     try:

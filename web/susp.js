@@ -12,8 +12,13 @@
 //                                       its output shown whole; files in localStorage
 // In the first two, the fragment #regras=...&chao=...&semente=...&vel=...&modelo=...&plano=...
 // gives the start options, and in the demo it follows the setup the user reaches.
-// The single file (susp-offline.html) holds the module and the sprites in vtsSuspEmbutido.
+// The single file (susp-offline.html) holds the module (gzipped) and the sprites in
+// vtsSuspEmbutido.
+// The same script is the panel's Web Worker (web/painel.js): there it runs one command a message.
 'use strict';
+
+// This script, for the panel's workers: its address, or its text in the single file.
+const kScriptDaPagina = typeof document !== 'undefined' ? document.currentScript : null;
 
 const kLargura = 640;
 const kAltura = 480;
@@ -214,6 +219,10 @@ class Execucao {
       espera: (iMs) => this.espera(iMs),
       // inspector hook (web/inspetor.js)
       mostraInspetor: (p, w, h) => this.tTela.mostraInspetor(this.bytes(p, w * h * 4), w, h),
+      // compare's and tune's work done of the total (analise/progresso.cpp)
+      progresso: (dFeitos, dTotal) => {
+        if (this.tTela.aoProgresso) this.tTela.aoProgresso(dFeitos, dTotal);
+      },
     };
     const wasi = this.wasi();
     // A call this store does not provide answers "not supported" instead of failing the link.
@@ -1029,7 +1038,28 @@ function Pagina() {
       if (!tArmazem.guarda()) aviso('Nao coube no armazenamento local.');
     }
   };
-  tArmazem.pfnAoMudar = listaArquivos;
+  // panel hook (web/painel.js): compare and tune in Web Workers, in the interactive page.
+  const tPainel = typeof PainelDaPagina === 'function' && !bRoteiro && !bComando
+      ? PainelDaPagina({
+        tArmazem,
+        pfnTrabalhador: () => (kScriptDaPagina.src ? new Worker(kScriptDaPagina.src)
+            : new Worker(URL.createObjectURL(new Blob([kScriptDaPagina.textContent],
+                                                      {type: 'text/javascript'})))),
+        pfnTabelaAtual: () => {
+          if (!tExecucao) return null;
+          const m = LeLink(tExecucao.configuracao()).mValores;
+          return m.has('regras') ? new TextEncoder().encode(TextoRegras(m.get('regras'), m.get('chao')))
+                                 : null;
+        },
+        pfnBaixa: baixa,
+        pfnGuardado: (sNome) => aviso("Arquivo '" + sNome + "' guardado: tecle l e digite o nome " +
+                                      'para carregar.'),
+      })
+      : null;
+  tArmazem.pfnAoMudar = () => {
+    listaArquivos();
+    if (tPainel) tPainel.aoMudarArmazem();
+  };
 
   mostraArquivoAtual();
   listaArquivos();
@@ -1039,6 +1069,9 @@ function Pagina() {
       if (window.vtsSuspEmbutido) {
         // The single file: the module and the sprites are in the page, in base64.
         vtDados = window.vtsSuspEmbutido.map((s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0)));
+        // The module is kept gzipped there.
+        vtDados[0] = await new Response(new Blob([vtDados[0]]).stream()
+            .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
       } else {
         const vtResp = await Promise.all(['susp.wasm'].concat(kSprites).map((s) => fetch(s)));
         for (const r of vtResp) if (!r.ok) throw new Error(r.url + ': ' + r.status);
@@ -1053,6 +1086,7 @@ function Pagina() {
       document.body.dataset.estado = 'erro';
       return;
     }
+    if (tPainel) tPainel.pronto(tModulo, mSprites);  // panel hook
     if (bComando) {
       rodaComando();
     } else {
@@ -1067,4 +1101,53 @@ function Pagina() {
   }
 }
 
-Pagina();
+// ---- A worker of the panel: one command a message ----
+// In: {tModulo, vtsArgs, vtArquivos: [[name, bytes, fixed]...]}. Out: {sTipo: 'progresso',
+// dFeitos, dTotal} now and then, and at the end {sTipo: 'fim', iCodigo, vtuSaida, vtuErros,
+// vtArquivos: the files the run wrote, [[name, bytes]...]}.
+function Trabalhador() {
+  const junta = (vtu) => {
+    const vtuTudo = new Uint8Array(vtu.reduce((n, u) => n + u.length, 0));
+    let i = 0;
+    for (const u of vtu) {
+      vtuTudo.set(u, i);
+      i += u.length;
+    }
+    return vtuTudo;
+  };
+  self.onmessage = async ({data: t}) => {
+    const tArmazem = new Armazem(false);
+    tArmazem.bPadraoVisto = true;  // the page's own files, as they are
+    for (const [sNome, vtu, bFixo] of t.vtArquivos) tArmazem.mArquivos.set(sNome, {vtuDados: vtu, bFixo});
+    const mAntes = new Map([...tArmazem.mArquivos].map(([sNome, a]) => [sNome, a.vtuDados.slice()]));
+    const igual = (a, b) => a && a.length === b.length && a.every((u, i) => u === b[i]);
+    let dUltimo = -1e9;
+    const tExec = new Execucao(t.tModulo, t.vtsArgs, tArmazem, {
+      mostra: () => {}, mostraInspetor: () => {}, aoAtualizarArquivo: () => {},
+      aoProgresso: (dFeitos, dTotal) => {
+        const dAgora = performance.now();
+        if (dAgora - dUltimo < 100 && dFeitos < dTotal) return;
+        dUltimo = dAgora;
+        postMessage({sTipo: 'progresso', dFeitos, dTotal});
+      },
+    }, new Uint8Array(0));
+    let iCodigo;
+    try {
+      iCodigo = await tExec.roda();
+    } catch (e) {
+      iCodigo = -1;
+      tExec.vtuCaptura[2].push(new TextEncoder().encode(String(e) + '\n'));
+    }
+    const vtArquivos = [...tArmazem.mArquivos]
+        .filter(([sNome, a]) => !a.bFixo && !igual(mAntes.get(sNome), a.vtuDados))
+        .map(([sNome, a]) => [sNome, a.vtuDados]);
+    postMessage({sTipo: 'fim', iCodigo, vtuSaida: junta(tExec.vtuCaptura[1]),
+                 vtuErros: junta(tExec.vtuCaptura[2]), vtArquivos});
+  };
+}
+
+if (typeof document === 'undefined') {
+  Trabalhador();
+} else {
+  Pagina();
+}
