@@ -951,6 +951,92 @@ async function Comandos(browser, sBase) {
   await page.close();
 }
 
+// ---- The panel: compare and tune in Web Workers ----
+// Its fields give the command line it shows; the run in 1 or 3 workers prints the native
+// program's bytes for that line, writes its files into the store, and shows progress and chart.
+async function Painel(browser, sBase) {
+  const sMeu = '1 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 0\n60 10\n';
+  const sLink = '#regras=0222332223012341221112220&chao=55,11';
+  const kCasos = [
+    {sNome: 'compare of default and conventional', mCampos: {painelsementes: '1-3', painelquadros: '600'},
+     sEsperado: 'compare --seeds 1-3 --frames 600 --csv comparacao.csv --json comparacao.json default conventional',
+     vtsSaidas: ['comparacao.csv', 'comparacao.json']},
+    {sNome: 'compare of the current table, a stored file and default on one ground', sLink,
+     mArquivos: {'meu.txt': sMeu}, vtsMarca: ['atual.txt', 'meu.txt', 'conventional'],
+     mCampos: {painelsementes: '4', painelquadros: '700', painelchao: '50,12', painelvel: '7'}, bPlano: true,
+     sEsperado: 'compare --seed 4 --frames 700 --ground 50,12 --speed 7 --flat --csv comparacao.csv ' +
+                '--json comparacao.json atual.txt default meu.txt',
+     vtsSaidas: ['comparacao.csv', 'comparacao.json']},
+    {sNome: 'tune from a stored file', sComando: 'tune', mArquivos: {'meu.txt': sMeu}, sInicio: 'meu.txt',
+     mCampos: {painelsementes: '1-2', painelreserva: '5-6', painelquadros: '300', painelorcamento: '30',
+               painelcusto: 'accel=1,travel=0.5', painelnomesaida: 'afinada.txt'},
+     sEsperado: 'tune --seeds 1-2 --holdout 5-6 --frames 300 --cost accel=1,travel=0.5 --budget 30 ' +
+                '--rules meu.txt --out afinada.txt',
+     vtsSaidas: ['afinada.txt']},
+  ];
+  for (const c of kCasos) {
+    for (const iTrab of [1, 3]) {
+      const sQual = `panel, ${c.sNome}, ${iTrab} worker${iTrab > 1 ? 's' : ''}`;
+      const ctx = await browser.newContext();
+      const page = await ctx.newPage();
+      page.on('pageerror', (e) => falha('page error: ' + e.message));
+      if (c.mArquivos) {
+        await page.goto(sBase + '?comando=' + encodeURIComponent('export --help'));
+        await page.waitForSelector('body[data-estado="terminou"]');
+        await page.evaluate((m) => {
+          const t = JSON.parse(localStorage.getItem('susp.arquivos'));
+          localStorage.setItem('susp.arquivos', JSON.stringify(Object.assign(t, m)));
+        }, c.mArquivos);
+      }
+      await page.goto(sBase + (c.sLink || ''));
+      await page.waitForSelector('#painel[data-estado="pronto"]', {timeout: 60000});
+      await page.waitForSelector('body[data-estado="rodando"]');
+      await page.click('#painel summary');
+      if (c.sComando) await page.selectOption('#painelcmd', c.sComando);
+      for (const [sId, sValor] of Object.entries(c.mCampos)) await page.fill('#' + sId, sValor);
+      if (c.bPlano) await page.check('#painelplano');
+      for (const s of c.vtsMarca || []) await page.click(`#paineltabelas input[data-config="${s}"]`);
+      if (c.sInicio) await page.selectOption('#painelinicio', c.sInicio);
+      await page.fill('#paineltrabalhadores', String(iTrab));
+      const sComando = await page.textContent('#painelcomando');
+      confere(sComando === c.sEsperado, `${sQual}: the fields make "${sComando}"`);
+      await page.click('#painelrodar');
+      await page.waitForSelector('#painel[data-estado="terminou"]', {timeout: 120000});
+      const p = await page.evaluate(() => ({
+        sSaida: document.querySelector('#painelsaida').textContent,
+        iCodigo: Number(document.querySelector('#painel').dataset.codigo),
+        dProgresso: document.querySelector('#painelprogresso').value,
+        bGrafico: !document.querySelector('#painelgrafico').hidden,
+        vtsBaixar: [...document.querySelectorAll('#painelbaixar button')].map((b) => b.dataset.arquivo),
+        vtsLista: [...document.querySelectorAll('#arquivos li')].map((li) => li.dataset.nome),
+        tArquivos: JSON.parse(localStorage.getItem('susp.arquivos')),
+      }));
+      // The native run in a folder holding what the store held, the current table included.
+      const mNativo = Object.assign({}, c.mArquivos || {});
+      if (sComando.includes('atual.txt')) {
+        mNativo['atual.txt'] = p.tArquivos['atual.txt'];
+        // The current table is the link's, with its ground parameters.
+        const sDoLink = '0 2 2 2 3\n3 2 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 0\n55 11\n';
+        confere(p.tArquivos['atual.txt'] === sDoLink,
+                `${sQual}: atual.txt holds the current table ("${p.tArquivos['atual.txt']}")`);
+      }
+      const d = DirNativo(mNativo);
+      const r = spawnSync(SUSP, sComando.split(' '), {cwd: d, encoding: 'utf-8'});
+      const vtsDiferem = c.vtsSaidas.filter((s) => p.tArquivos[s] !== fs.readFileSync(path.join(d, s), 'latin1'));
+      confere(r.status === 0 && p.iCodigo === 0 && p.sSaida === r.stdout && vtsDiferem.length === 0,
+              `${sQual}: the table equals susp ${c.sEsperado.split(' ')[0]}'s standard output, and ` +
+              `${c.vtsSaidas.join(', ')} its files` + (vtsDiferem.length ? ` — ${vtsDiferem.join(', ')} differ` : '') +
+              (p.sSaida !== r.stdout ? ` — "${p.sSaida}" vs "${r.stdout}"` : ''));
+      confere(c.vtsSaidas.every((s) => p.vtsBaixar.includes(s) && p.vtsLista.includes(s)),
+              `${sQual}: ${c.vtsSaidas.join(', ')} offered to download and in the file list`);
+      if (c.sComando !== 'tune') {
+        confere(p.dProgresso === 1 && p.bGrafico, `${sQual}: progress at the end and the chart shown`);
+      }
+      await ctx.close();
+    }
+  }
+}
+
 // ---- Offline after the first visit (the service worker) ----
 async function SemRede(browser, sBase) {
   const ctx = await browser.newContext();
@@ -999,6 +1085,19 @@ async function ArquivoUnico(browser) {
   await page.waitForSelector('body[data-estado="terminou"]', {timeout: 60000});
   const sSaida = await page.evaluate(() => document.querySelector('#saida').textContent);
   confere(sSaida === rNativo.stdout && rNativo.status === 0, `file:// ?comando=${sArgs}: the program's output`);
+  // The panel's workers, made from the page's own text there.
+  await page.goto('file://' + sArq);
+  await page.waitForSelector('#painel[data-estado="pronto"]', {timeout: 60000});
+  await page.click('#painel summary');
+  await page.fill('#painelsementes', '2-3');
+  await page.fill('#painelquadros', '400');
+  await page.fill('#paineltrabalhadores', '2');
+  const sComando = await page.textContent('#painelcomando');
+  await page.click('#painelrodar');
+  await page.waitForSelector('#painel[data-estado="terminou"]', {timeout: 120000});
+  const sTabela = await page.textContent('#painelsaida');
+  const rPainel = spawnSync(SUSP, sComando.split(' '), {cwd: DirNativo(), encoding: 'utf-8'});
+  confere(rPainel.status === 0 && sTabela === rPainel.stdout, `file:// panel: "${sComando}" prints the program's table`);
   await page.close();
 }
 
@@ -1011,7 +1110,7 @@ async function ArquivoUnico(browser) {
                                          args: vtsArgs});
   try {
     const vtsSo = (process.env.PAGINA_SO || '').split(',').filter((x) => x);
-    const kPartes = {Roteiros, Inspetor, Teclas, Links, Toque, Armazem, Comandos, SemRede,
+    const kPartes = {Roteiros, Inspetor, Teclas, Links, Toque, Armazem, Comandos, Painel, SemRede,
                      ArquivoUnico};
     for (const [sNome, pfn] of Object.entries(kPartes)) {
       if (vtsSo.length && !vtsSo.includes(sNome)) continue;
