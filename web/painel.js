@@ -74,14 +74,43 @@ class PoolTrabalhadores {
 }
 
 // The command's work for the workers: the tasks (command lines) and how their results make the
-// command's result (output, errors, status, files). compare and tune run whole, in one worker,
-// until they take shares: then the tasks are `--shard I/N --part FILE` for I = 1..N and junta
-// runs `merge PART...` (with the outputs) in a worker; nothing else here changes.
-function PlanoDoComando(vtsArgs) {
+// command's result (output, errors, status, files). Where the module cuts a comparison into
+// shares (bPartes: it has `susp merge`) and there are several workers and seeds, the tasks are
+// `--shard I/N --part FILE` for I = 1..N, and junta runs `merge PART...` with the outputs, whose
+// bytes are those of the whole command; otherwise the command runs whole, in one worker.
+// pfnRoda(vtsArgs, vtArquivosMais) runs one more command in the pool.
+function PlanoDoComando(vtsArgs, nTrabalhadores, bPartes) {
+  const tInteiro = {vtTarefas: [vtsArgs], junta: async (vtResultados) => vtResultados[0]};
+  if (!bPartes || vtsArgs[1] !== 'compare') return tInteiro;
+  // The words of an option, given as `--name value` or `--name=value`.
+  const vtsParte = [], vtsSaidas = [];
+  let sSementes = null;
+  for (let k = 0; k < vtsArgs.length; ++k) {
+    const s = vtsArgs[k];
+    const sNome = s.startsWith('--') && s.includes('=') ? s.slice(0, s.indexOf('=')) : s;
+    const vtsOpcao = sNome === s && ['--seeds', '--csv', '--json'].includes(s) && k + 1 < vtsArgs.length
+        ? [s, vtsArgs[++k]] : [s];
+    if (sNome === '--seeds') sSementes = sNome === s ? vtsOpcao[1] : s.slice(s.indexOf('=') + 1);
+    (['--csv', '--json'].includes(sNome) ? vtsSaidas : vtsParte).push(...vtsOpcao);
+  }
+  const vtlFaixa = /^\d+-\d+$/.test(sSementes || '') ? sSementes.split('-').map(Number) : [1, 1];
+  const n = Math.min(nTrabalhadores, vtlFaixa[1] - vtlFaixa[0] + 1);
+  if (!(n >= 2)) return tInteiro;
+  const vtsPartes = Array.from({length: n}, (_, k) => '.parte' + (k + 1));
   return {
-    vtTarefas: [vtsArgs],
-    junta: async (vtResultados) => vtResultados[0],
+    vtTarefas: vtsPartes.map((s, k) => [...vtsParte, '--shard', (k + 1) + '/' + n, '--part', s]),
+    junta: async (vtResultados, pfnRoda) => {
+      const tFalha = vtResultados.find((r) => r.iCodigo !== 0);
+      if (tFalha) return tFalha;
+      const vtPartes = vtResultados.flatMap((r) => r.vtArquivos.filter(([s]) => vtsPartes.includes(s)));
+      return pfnRoda(['susp', 'merge', ...vtsPartes, ...vtsSaidas], vtPartes);
+    },
   };
+}
+
+// Whether a compare over these words may be cut into shares at all (before asking the module).
+function PodeFatiar(vtsArgs, nTrabalhadores) {
+  return PlanoDoComando(vtsArgs, nTrabalhadores, true).vtTarefas.length > 1;
 }
 
 // The names a command writes, from its options.
@@ -322,6 +351,7 @@ function PainelDaPagina(tPagina) {
   };
 
   let bRodando = false;
+  let bPartes = null;  // whether the module merges shares: asked at the first run
   const roda = async () => {
     if (bRodando || !tModulo) return;
     bRodando = true;
@@ -341,8 +371,8 @@ function PainelDaPagina(tPagina) {
     const iTrab = Math.max(1, Math.min(64, Math.floor(Number(pTrab.value)) || 1));
     pool.tamanho(iTrab);
     const t0 = performance.now();
-    const tPlano = PlanoDoComando(['susp', ...vtsArgs]);
-    const vtProgresso = tPlano.vtTarefas.map(() => [0, 0]);
+    let tPlano = PlanoDoComando(['susp', ...vtsArgs], iTrab, false);
+    let vtProgresso = tPlano.vtTarefas.map(() => [0, 0]);
     const mostraProgresso = () => {
       const dFeitos = vtProgresso.reduce((n, p) => n + p[0], 0);
       const dTotal = vtProgresso.reduce((n, p) => n + p[1], 0);
@@ -358,10 +388,18 @@ function PainelDaPagina(tPagina) {
     let tRes;
     let vtResGrafico = [];
     try {
+      if (bPartes === null && PodeFatiar(['susp', ...vtsArgs], iTrab)) {
+        // Once, when it would matter: does this module merge shares? (Its usage, status 0.)
+        const r = await pool.roda({tModulo, vtsArgs: ['susp', 'merge', '--help'], vtArquivos: []});
+        bPartes = r.iCodigo === 0 && texto(r.vtuSaida).startsWith('Uso: susp merge ');
+      }
+      tPlano = PlanoDoComando(['susp', ...vtsArgs], iTrab, bPartes === true);
+      vtProgresso = tPlano.vtTarefas.map(() => [0, 0]);
       const pRes = Promise.all(tPlano.vtTarefas.map((v, i) => pool.roda(
           {tModulo, vtsArgs: v, vtArquivos: vtArq},
           (dFeitos, dTotal) => { vtProgresso[i] = [dFeitos, dTotal]; })))
-          .then((vt) => tPlano.junta(vt, pool, vtArq));
+          .then((vt) => tPlano.junta(vt, (v, vtMais) => pool.roda(
+              {tModulo, vtsArgs: v, vtArquivos: [...vtArq, ...vtMais.map(([sN, u]) => [sN, u, false])]})));
       const pGraf = Promise.all(vtGrafico.map((t) => pool.roda({tModulo, vtsArgs: t.vtsArgs,
                                                                  vtArquivos: vtArq})));
       [tRes, vtResGrafico] = await Promise.all([pRes, pGraf]);
