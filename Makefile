@@ -126,9 +126,11 @@ WEB_PEQUENOS = programa/main.cpp programa/comandos.cpp programa/demo.cpp opcoes/
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
-WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp-contract=off \
+WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -msimd128 -fno-exceptions -fno-rtti -ffp-contract=off \
               -Wall -Wextra -DPLT_SEM_PNG -DSUSP_SO_DEMO -I. -I$(BUILD)/graph/gerado \
               -include graph/platform/web/posix_wasi.h
+# The module's vector code (-msimd128): the optimizer is told that it may stay.
+WASM_OPT   += --enable-simd
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
