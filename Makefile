@@ -126,13 +126,15 @@ WEB_PEQUENOS = programa/main.cpp programa/comandos.cpp programa/demo.cpp opcoes/
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
-WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -msimd128 -fno-exceptions -fno-rtti -ffp-contract=off \
+WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 $(WASM_RECURSOS) $(WASM_LTO) -fno-exceptions -fno-rtti -ffp-contract=off \
               -Wall -Wextra -DPLT_SEM_PNG -DSUSP_SO_DEMO -I. -I$(BUILD)/graph/gerado \
               -include graph/platform/web/posix_wasi.h
+WASM_LTO   ?= -flto
+WASM_RECURSOS ?= -msimd128 -mnontrapping-fptoint -msign-ext -mbulk-memory
 # The module's vector code (-msimd128): the optimizer is told that it may stay.
-WASM_OPT   += --enable-simd
+WASM_OPT   += --enable-simd --enable-nontrapping-float-to-int --enable-sign-ext --enable-bulk-memory
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
-WASM_LINK   = --target=wasm32-wasi -fno-exceptions \
+WASM_LINK   = --target=wasm32-wasi -fno-exceptions $(WASM_LTO) \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
               -Wl,--export=WEB_pvtcRegrasPadrao -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
@@ -153,7 +155,15 @@ web: deps deps-web
 $(WEB_UNICO): $(WEB_ARQS) tools/pagina_offline.py
 	python3 tools/pagina_offline.py $(BUILD_WEB) $@
 
-$(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
+# The compiler's flags as last used: objects made with other flags are made again.
+WEB_SELO = $(BUILD_WEB)/obj/flags.txt
+$(WEB_SELO): FORCE
+	@mkdir -p $(dir $@)
+	@echo '$(WASM_CXX) $(WASM_FLAGS) | $(WASM_LINK)' | cmp -s - $@ || \
+	  echo '$(WASM_CXX) $(WASM_FLAGS) | $(WASM_LINK)' > $@
+FORCE:
+
+$(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H) $(WEB_SELO)
 	@mkdir -p $(dir $@)
 	$(WASM_CXX) $(WASM_FLAGS) $(if $(filter $<,$(WEB_PEQUENOS)),-Oz) -MMD -MP -c $< -o $@
 
@@ -169,7 +179,7 @@ WEB_NUNCA_ESPERA = __wrap___wasi_fd_write __stdio_write __stdout_write sn_write 
                    'operator\20new\5b\5d\28unsigned\20long\29' \
                    'operator\20new\28unsigned\20long\2c\20std::nothrow_t\20const&\29' \
                    'operator\20new\5b\5d\28unsigned\20long\2c\20std::nothrow_t\20const&\29'
-$(BUILD_WEB)/susp.wasm: $(WEB_OBJS) tools/asyncify_lista.py
+$(BUILD_WEB)/susp.wasm: $(WEB_OBJS) $(WEB_SELO) tools/asyncify_lista.py
 	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
 	$(WASM_DIS) $(BUILD_WEB)/obj/susp-sem-async.wasm -o $(BUILD_WEB)/obj/susp-sem-async.wat
 	python3 tools/asyncify_lista.py $(BUILD_WEB)/obj/susp-sem-async.wat WEB_Espera \
@@ -182,9 +192,11 @@ $(BUILD_WEB)/susp.wasm: $(WEB_OBJS) tools/asyncify_lista.py
 $(BUILD_WEB)/%.html: web/%.html
 	@mkdir -p $(dir $@)
 	cp $< $@
+# The scripts without their indentation, comment lines and empty lines (none of them is inside
+# a string): what a visitor downloads; the commented text is web/.
 $(BUILD_WEB)/%.js: web/%.js
 	@mkdir -p $(dir $@)
-	cp $< $@
+	sed -e 's/^[ \t]*//' -e '/^\/\//d' -e '/^$$/d' $< > $@
 $(BUILD_WEB)/%.bmp: sprites/%.bmp
 	@mkdir -p $(dir $@)
 	cp $< $@
