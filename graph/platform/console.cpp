@@ -344,10 +344,7 @@ void PLT_DesenhaCelulasPendentes() {
             continue;
         const uint8_t(&vtuGlifo)[8][16] = tColunasGlifo.vtuPixels[static_cast<uint8_t>(cChar)];
         const int x0 = 8 * iCol, y0 = 16 * iLin;
-        for (int c = 0; c < 8; ++c) {
-            PLT_VaiEscrever(x0 + c, y0, y0 + 15);
-            std::memcpy(&PLT_Px(x0 + c, y0), vtuGlifo[c], 16);
-        }
+        PLT_PoeCelula(x0, y0, vtuGlifo);
         vtcMostrado[iLin][iCol] = cChar;
         vtuPLT_CelulasIntactas[iCol] |= uBit;
     }

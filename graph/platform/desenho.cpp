@@ -329,6 +329,13 @@ void PLT_VaiEscrever(int x, int y0, int y1) {
     MarcaEscrita(x, y0, y1);
 }
 
+void PLT_PoeCelula(int x0, int y0, const uint8_t (&vtuColunas)[8][16]) {
+    for (int c = 0; c < 8; ++c) {
+        MarcaEscrita(x0 + c, y0, y0 + 15);
+        std::memcpy(&PLT_Px(x0 + c, y0), vtuColunas[c], 16);
+    }
+}
+
 void PLT_AcertaTela() {
     PLT_AcertaTexto();
     ApagaTudo();
@@ -667,6 +674,11 @@ void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCo
         uint8_t* pDestino = &PLT_Px(px, y0);
         const int64_t n = y1 - y0 + 1;
         int64_t i = 0;
+#if PLT_VETOR128
+        for (; i + 16 <= n; i += 16) {  // sixteen colours at a time, each kept to its low 4 bits
+            V128_Grava(pDestino + i, V128_E(V128_Le(pOrigem + i), V128_Todos8(0x0F)));
+        }
+#endif
         for (; i + 8 <= n; i += 8) {  // eight colours at a time, each kept to its low 4 bits
             uint64_t u;
             std::memcpy(&u, pOrigem + i, 8);
