@@ -497,9 +497,19 @@ class Execucao {
       this.mFds.delete(fd);
       return guarda(f);
     };
-    const poeEstado = (p, iTipo, lTam) => {
+    // Each file of the store its own inode (the folder 1, the streams 2 to 4), so that two names
+    // are one file only when they are (the check of two outputs on one path compares them).
+    const mInodes = new WeakMap();
+    let lProximoInode = 5n;
+    const inode = (a) => {
+      if (!mInodes.has(a)) mInodes.set(a, lProximoInode++);
+      return mInodes.get(a);
+    };
+    const poeEstado = (p, iTipo, lTam, lInode) => {
       const v = this.mem();
       for (let i = 0; i < 64; i += 8) v.setBigUint64(p + i, 0n, true);
+      v.setBigUint64(p, 1n, true);
+      v.setBigUint64(p + 8, lInode, true);
       v.setUint8(p + 16, iTipo);
       v.setBigUint64(p + 24, 1n, true);
       v.setBigUint64(p + 32, BigInt(lTam), true);
@@ -510,22 +520,22 @@ class Execucao {
       const sNome = NomeNoArmazem(sCaminho);
       if (sNome === null) {
         if (sCaminho.replace(/^[./]*$/, '') !== '') return E.NOENT;
-        poeEstado(pEstado, kTipoDir, 0);
+        poeEstado(pEstado, kTipoDir, 0, 1n);
         return E.SUCESSO;
       }
       const a = this.tArmazem.pega(sNome);
       if (!a) return E.NOENT;
-      poeEstado(pEstado, kTipoArq, a.vtuDados.length);
+      poeEstado(pEstado, kTipoArq, a.vtuDados.length, inode(a));
       return E.SUCESSO;
     };
     w.fd_filestat_get = (fd, pEstado) => {
       const f = this.mFds.get(fd);
       if (f) {
-        poeEstado(pEstado, kTipoArq, f.a.vtuDados.length);
+        poeEstado(pEstado, kTipoArq, f.a.vtuDados.length, inode(f.a));
       } else if (fd <= 2) {
-        poeEstado(pEstado, kTipoChar, 0);
+        poeEstado(pEstado, kTipoChar, 0, BigInt(2 + fd));
       } else if (fd === kDirRaiz) {
-        poeEstado(pEstado, kTipoDir, 0);
+        poeEstado(pEstado, kTipoDir, 0, 1n);
       } else {
         return E.BADF;
       }

@@ -1098,6 +1098,14 @@ async function ArquivoUnico(browser) {
   const sTabela = await page.textContent('#painelsaida');
   const rPainel = spawnSync(SUSP, sComando.split(' '), {cwd: DirNativo(), encoding: 'utf-8'});
   confere(rPainel.status === 0 && sTabela === rPainel.stdout, `file:// panel: "${sComando}" prints the program's table`);
+  // Again, with its two outputs now in the store: two files, not one path given twice.
+  await page.click('#painelrodar');
+  await page.waitForSelector('#painel[data-estado="terminou"]', {timeout: 120000});
+  const tDeNovo = await page.evaluate(() => ({s: document.querySelector('#painelsaida').textContent,
+                                              e: document.querySelector('#painelerros').textContent,
+                                              c: document.querySelector('#painel').dataset.codigo}));
+  confere(tDeNovo.c === '0' && tDeNovo.s === rPainel.stdout,
+          `file:// panel: the same command again over its own outputs prints the table (${tDeNovo.e.trim()})`);
   await page.close();
 }
 
