@@ -2,6 +2,7 @@
 // first frame, never paused) in headless Chromium and in `susp --headless`, each timed from the
 // start of its first frame's work to its end, and the time from the start of navigation to
 // the first picture on the canvas of the demo page (a local static server, no cache).
+// Then the panel's compare in 1 and in 8 workers (PANEL_WORKERS, PANEL_SEEDS, PANEL_FRAMES).
 // Usage: node bench/quadros_pagina.js SUSP PAGE_DIR SPRITES_DIR [FRAMES=20000] [REPEATS=5]
 //   (after make web and make deps-npm)
 'use strict';
@@ -88,6 +89,41 @@ const mediana = (vt) => [...vt].sort((a, b) => a - b)[Math.floor(vt.length / 2)]
     await page.waitForFunction(() => window.vtdPinturas.length > 0);
     vtPrimeiro.push(await page.evaluate(() => window.vtdPinturas[0]));
   }
+  // The panel's compare with 1 and with PANEL_WORKERS workers (8), in turns: whether the module
+  // cuts it into shares (it has `susp merge`), and the time from Rodar to the end.
+  const iTrabMuitos = Number(process.env.PANEL_WORKERS || 8);
+  const sSementes = process.env.PANEL_SEEDS || '1-16';
+  const sQuadrosPainel = process.env.PANEL_FRAMES || '5000';
+  await page.goto('about:blank');
+  await page.goto(sBase + '?comando=' + encodeURIComponent('merge --help'));
+  await page.waitForSelector('body[data-estado="terminou"]', {timeout: 60000});
+  const bMerge = (await page.evaluate(() => document.body.dataset.codigo)) === '0';
+  const tempoPainel = async (iTrab) => {
+    await page.goto('about:blank');
+    await page.goto(sBase);
+    await page.waitForSelector('#painel[data-estado="pronto"]', {timeout: 60000});
+    await page.click('#painel summary');
+    await page.fill('#painelsementes', sSementes);
+    await page.fill('#painelquadros', sQuadrosPainel);
+    await page.fill('#paineltrabalhadores', String(iTrab));
+    // The first run of a page asks the module whether it merges: a run before the timed one.
+    await page.click('#painelrodar');
+    await page.waitForSelector('#painel[data-estado="terminou"]', {timeout: 600000});
+    const t0 = await page.evaluate(() => performance.now());
+    await page.click('#painelrodar');
+    await page.waitForFunction((t) => document.querySelector('#painel').dataset.estado === 'terminou' &&
+                                      performance.now() > t, t0, {timeout: 600000});
+    return page.evaluate((t) => ({d: performance.now() - t,
+                                  s: document.querySelector('#painelsaida').textContent}), t0);
+  };
+  const vtUm = [], vtMuitos = [];
+  let bIguais = true;
+  for (let i = 0; i < Math.max(1, Math.floor(iVezes / 2)); ++i) {
+    const a = await tempoPainel(1), b = await tempoPainel(iTrabMuitos);
+    vtUm.push(a.d);
+    vtMuitos.push(b.d);
+    bIguais = bIguais && a.s === b.s && a.s !== '';
+  }
   await browser.close();
   srv.close();
   fs.rmSync(d, {recursive: true, force: true});
@@ -99,4 +135,9 @@ const mediana = (vt) => [...vt].sort((a, b) => a - b)[Math.floor(vt.length / 2)]
   console.log(`first picture on the canvas: ${Math.min(...vtPrimeiro).toFixed(1)}-` +
               `${Math.max(...vtPrimeiro).toFixed(1)} ms after navigation start, median ` +
               `${mediana(vtPrimeiro).toFixed(1)} ms (${vtPrimeiro.length} loads)`);
+  console.log(`panel: compare --seeds ${sSementes} --frames ${sQuadrosPainel} default conventional: ` +
+              `1 worker ${mediana(vtUm).toFixed(0)} ms, ${iTrabMuitos} workers ` +
+              `${mediana(vtMuitos).toFixed(0)} ms: ${(mediana(vtUm) / mediana(vtMuitos)).toFixed(2)}x ` +
+              `(medians of ${vtUm.length}; the module ${bMerge ? 'merges shares' : 'has no merge: ' +
+              'the command runs whole in one worker'}; tables ${bIguais ? 'equal' : 'DIFFER'})`);
 })();
