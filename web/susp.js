@@ -449,9 +449,17 @@ class Execucao {
           if (f.bAnexa) f.lPos = f.a.vtuDados.length;
           const iFim = f.lPos + n;
           if (iFim > f.a.vtuDados.length) {
-            const vtuNovo = new Uint8Array(iFim);
-            vtuNovo.set(f.a.vtuDados);
-            f.a.vtuDados = vtuNovo;
+            // The file grows inside a buffer of its own that doubles when full (a view of its
+            // first bytes is the file), so that a long trace written a buffer at a time is not
+            // copied again at every write.
+            const a = f.a;
+            if (a.tBuffer !== a.vtuDados.buffer || a.vtuDados.byteOffset !== 0 ||
+                a.tBuffer.byteLength < iFim) {
+              const tNovo = new ArrayBuffer(Math.max(iFim, 2 * a.vtuDados.length, 4096));
+              new Uint8Array(tNovo).set(a.vtuDados);
+              a.tBuffer = tNovo;
+            }
+            a.vtuDados = new Uint8Array(a.tBuffer, 0, iFim);
           }
           f.a.vtuDados.set(this.bytes(p, n), f.lPos);
           f.lPos = iFim;
