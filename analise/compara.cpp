@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "analise/compara_partes.h"
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
@@ -30,7 +31,8 @@ struct TRABALHO {
     const CMP_PEDIDO* pPedido;
     const RODAS* pRodas;
     CMP_RESULTADO* pRes;
-    int64_t lSementes;
+    int64_t lSementes;  // seeds run of each config, from position lPosIni
+    int64_t lPosIni;
     std::vector<char> vtbFalhou;  // per unit
     std::atomic<int64_t> lFeitos{0};
 };
@@ -59,7 +61,7 @@ void RodaUnidade(void* pCtx, int64_t i) {
     TRABALHO& t = *static_cast<TRABALHO*>(pCtx);
     const CMP_PEDIDO& p = *t.pPedido;
     const size_t iConfig = static_cast<size_t>(i / t.lSementes);
-    const size_t iSemente = static_cast<size_t>(i % t.lSementes);
+    const size_t iSemente = static_cast<size_t>(t.lPosIni + i % t.lSementes);
     const CMP_CONFIG& c = p.vtConfigs[iConfig];
     CMP_LINHA& tLinha = t.pRes->vtLinhas[iConfig];
 
@@ -140,13 +142,17 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     for (uint64_t u = tPedido.uSementeIni; u <= tPedido.uSementeFim; ++u) {
         tRes.vtSementes.push_back(static_cast<uint32_t>(u));
     }
-    const int64_t lSementes = static_cast<int64_t>(tRes.vtSementes.size());
+    const int64_t lTodas = static_cast<int64_t>(tRes.vtSementes.size());
+    const int64_t lPosIni = std::clamp<int64_t>(tPedido.lPosIni, 0, lTodas);
+    const int64_t lPosFim =
+        tPedido.lPosFim < 0 ? lTodas : std::clamp<int64_t>(tPedido.lPosFim, lPosIni, lTodas);
+    const int64_t lSementes = lPosFim - lPosIni;
     tRes.vtLinhas.resize(tPedido.vtConfigs.size());
     for (size_t i = 0; i < tPedido.vtConfigs.size(); ++i) {
         tRes.vtLinhas[i].sNome = tPedido.vtConfigs[i].sNome;
         tRes.vtLinhas[i].iModelo =
             tPedido.vtConfigs[i].bConvencional ? kFIG_Convencional : kFIG_Fuzzy;
-        tRes.vtLinhas[i].vtPorSemente.resize(static_cast<size_t>(lSementes));
+        tRes.vtLinhas[i].vtPorSemente.resize(static_cast<size_t>(lTodas));
     }
     const int64_t lUnidades = lSementes * static_cast<int64_t>(tPedido.vtConfigs.size());
 
@@ -155,6 +161,7 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     t.pRodas = &tRodas;
     t.pRes = &tRes;
     t.lSementes = lSementes;
+    t.lPosIni = lPosIni;
     t.vtbFalhou.assign(static_cast<size_t>(lUnidades), 0);
 
     PROGRESSO tProg;
@@ -182,9 +189,13 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
             return 1;
         }
     }
+    if (lSementes == lTodas) CMP_Resume(tRes);
+    return 0;
+}
+
+void CMP_Resume(CMP_RESULTADO& tRes) {
     for (CMP_LINHA& l : tRes.vtLinhas) Resume(l);
     MarcaMelhores(tRes);
-    return 0;
 }
 
 // ---- Output ----
@@ -407,6 +418,8 @@ void Uso(FILE* pArq) {
         "  --json ARQ         os mesmos numeros em JSON, com os de cada semente\n"
         "  --plot ARQ         grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
         "                     primeiro chao, a da roda, e os indices lado a lado em barras\n"
+        "  --shard I/N        roda so a parte I de N das sementes (de cada CONFIG) e a grava\n"
+        "  --part ARQ         em ARQ (com --shard); susp merge junta as partes\n"
         "  --help             mostra e sai\n"
         "--rules e --conventional nao valem aqui: de o arquivo ou conventional como CONFIG.\n"
         "Os sprites pneu0.bmp e pneu1.bmp sao lidos do diretorio atual.\n"
@@ -530,6 +543,7 @@ int CMP_Comando(int argc, char** argv) {
     const char* pvtcJson = nullptr;
     const char* pvtcGrafico = nullptr;
     bool bSemente = false, bSementes = false;
+    LOT_FATIA tFatia;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -575,11 +589,17 @@ int CMP_Comando(int argc, char** argv) {
                 return 2;
             }
             if (std::strcmp(a, "--seed") == 0) bSemente = true;
+        } else if (const int r = LOT_LeOpcao("compare", argc, argv, i, tFatia); r != 0) {
+            if (r < 0) return 2;
         } else {
             return Erro("opcao invalida: %s", a);
         }
     }
     if (bSemente && bSementes) return Erro("%s", "--seed e --seeds juntos: use um so");
+    if (!LOT_Confere("compare", tFatia)) return 2;
+    if (tFatia.iN > 0 && (pvtcCsv || pvtcJson || pvtcGrafico)) {
+        return Erro("%s", "--csv, --json e --plot nao valem com --shard: de-os a susp merge");
+    }
     if (vtNomes.empty()) return Erro("%s", "falta CONFIG (default, conventional ou um arquivo)");
     if (bSemente) tPedido.uSementeIni = tPedido.uSementeFim = tMotor.tConfig.uSemente;
     if (static_cast<uint64_t>(tPedido.uSementeFim) - tPedido.uSementeIni >= 1000000) {
@@ -601,7 +621,8 @@ int CMP_Comando(int argc, char** argv) {
         }
         tPedido.vtConfigs.push_back(c);
     }
-    if ((pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson)) ||
+    if ((tFatia.pvtcParte && !SAI_PodeEscrever(tFatia.pvtcParte)) ||
+        (pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson)) ||
         (pvtcGrafico && !SAI_PodeEscrever(pvtcGrafico))) {
         return 2;
     }
@@ -610,11 +631,21 @@ int CMP_Comando(int argc, char** argv) {
     RODAS tRodas;
     if (!CarregaRodas(tRodas)) return 1;
     tPedido.bProgresso = true;
+    if (tFatia.iN > 0) {
+        const int iFatia = CMP_RodaFatia(tPedido, tFatia, tRodas, LOT_Comando(argc, argv));
+        LiberaRodas(tRodas);
+        return iFatia;
+    }
     CMP_RESULTADO tRes;
     const int iExec = CMP_Executa(tPedido, tRodas, tRes);
     LiberaRodas(tRodas);
     if (iExec != 0) return 1;
 
+    return CMP_EscreveSaidas(tPedido, tRes, pvtcCsv, pvtcJson, pvtcGrafico);
+}
+
+int CMP_EscreveSaidas(const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes, const char* pvtcCsv,
+                      const char* pvtcJson, const char* pvtcGrafico) {
     int iStatus = 0;
     if (CMP_EscreveTabela(stdout, tPedido, tRes) != 0 || std::fflush(stdout) != 0) {
         fprintf(stderr, "susp: saida padrao: %s\n", std::strerror(errno));

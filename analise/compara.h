@@ -29,6 +29,11 @@ struct CMP_PEDIDO {
     int iJobs = 0;            // threads; 0 = one per core
     bool bSeries = false;     // keep the rows of the first seed's runs (for a plot)
     bool bProgresso = false;  // progress line on stderr (shown only when it is a terminal)
+    // A share of the work: only the seeds at positions lPosIni .. lPosFim-1 of the range (0-based)
+    // are run, for every config; lPosFim < 0 runs them all. A share leaves the other seeds'
+    // figures unset and the means uncomputed (CMP_Resume does them once every seed is in).
+    int64_t lPosIni = 0;
+    int64_t lPosFim = -1;
 };
 
 // The result of one config.
@@ -53,10 +58,19 @@ struct CMP_RESULTADO {
 // fills tRes. tRodas: the wheel sprites, read only. 0 done; 1 out of memory (message printed).
 int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& tRes);
 
+// The means, spreads and best marks from every seed's figures (CMP_Executa calls it when it ran
+// every seed; a merge of shares calls it once they are all in).
+void CMP_Resume(CMP_RESULTADO& tRes);
+
 // The output formats, each the same numbers. 0 written; 1 write error (errno kept).
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
+
+// The table on stdout and the files asked for, as `susp compare` writes them (a merge of parts
+// writes the same). 0 written; 1 a write failed (message printed).
+int CMP_EscreveSaidas(const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes, const char* pvtcCsv,
+                      const char* pvtcJson, const char* pvtcGrafico);
 
 // `susp compare`: argv[0] is "compare". Exit status: 0 done, 1 failure, 2 usage or input.
 int CMP_Comando(int argc, char** argv);

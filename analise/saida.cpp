@@ -7,6 +7,17 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The file-creation mask, read without changing it for good.
+mode_t Mascara() {
+    const mode_t m = umask(022);
+    umask(m);
+    return m;
+}
+
+}  // namespace
+
 bool SAI_PodeEscrever(const char* pvtcArq) {
     struct stat st;
     int iErro = 0;
@@ -30,9 +41,28 @@ bool SAI_PodeEscrever(const char* pvtcArq) {
 }
 
 int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE*, const void*), const void* pCtx) {
-    FILE* pArq = std::fopen(pvtcArq, "w");
+    // A regular file (or a new one) is written beside its place and renamed over it once
+    // whole, so a failure leaves the old one as it was; anything else (a pipe, a device) is
+    // written straight.
+    struct stat st;
+    const bool bDireto = stat(pvtcArq, &st) == 0 && !S_ISREG(st.st_mode);
+    std::string sTemp = pvtcArq;
+    FILE* pArq = nullptr;
+    if (bDireto) {
+        pArq = std::fopen(pvtcArq, "w");
+    } else {
+        sTemp += ".XXXXXX";
+        const int iFd = mkstemp(sTemp.data());
+        if (iFd >= 0) {
+            fchmod(iFd, 0666 & ~Mascara());
+            pArq = fdopen(iFd, "w");
+            if (!pArq) close(iFd);
+        }
+    }
     if (!pArq) {
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
+        const int iErro = errno;
+        if (!bDireto) std::remove(sTemp.c_str());
+        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
         return 1;
     }
     // errno is read only after a failure: stdio may leave it set on calls that succeed.
@@ -42,9 +72,13 @@ int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE*, const void*), const 
         bFalhou = true;
         iErro = errno;
     }
+    if (!bFalhou && !bDireto && std::rename(sTemp.c_str(), pvtcArq) != 0) {
+        bFalhou = true;
+        iErro = errno;
+    }
     if (bFalhou) {
         fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro != 0 ? iErro : EIO));
-        std::remove(pvtcArq);
+        if (!bDireto) std::remove(sTemp.c_str());
         return 1;
     }
     return 0;

@@ -9,7 +9,8 @@
 // writable folder. false with "susp: PATH: reason" on stderr.
 bool SAI_PodeEscrever(const char* pvtcArq);
 
-// Creates pvtcArq and lets pfnEscreve (0 written, 1 failed with errno kept) fill it. 0 done;
-// 1 failed: the message is on stderr and the incomplete file is removed.
+// Writes pvtcArq through pfnEscreve (0 written, 1 failed with errno kept): a regular or new
+// file is filled beside its place and renamed over it once whole, anything else written
+// straight. 0 done; 1 failed: the message is on stderr, the old file untouched, no cut one left.
 int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE* pArq, const void* pCtx),
               const void* pCtx);

@@ -19,6 +19,7 @@
 #if !defined(SUSP_SO_DEMO)
 #include "analise/ajuste.h"
 #include "analise/compara.h"
+#include "analise/junta.h"
 #include "exporta/exporta.h"
 #include "exporta/gravacao.h"
 #include "graficos/graficos.h"
@@ -39,6 +40,7 @@ const SUBCOMANDO vtSubcomandos[] = {
 #if !defined(SUSP_SO_DEMO)
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
+    {"merge", JUN_Comando, "junta as partes de compare ou tune rodados em --shard I/N"},
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
 #endif

@@ -1,0 +1,6 @@
+// `susp merge PART...`: the parts of a sharded `susp compare` or `susp tune` put back together,
+// with the outputs one process would have written.
+#pragma once
+
+// argv[0] is "merge". 0 done; 1 parts that do not belong together, or a failure; 2 usage.
+int JUN_Comando(int argc, char** argv);
