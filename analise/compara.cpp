@@ -239,7 +239,9 @@ void EscreveJsonTexto(FILE* pArq, const std::string& s) {
     fputc('"', pArq);
 }
 
-void EscreveCsvTexto(FILE* pArq, const std::string& s) {
+}  // namespace
+
+void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) {
         fputs(s.c_str(), pArq);
         return;
@@ -250,6 +252,12 @@ void EscreveCsvTexto(FILE* pArq, const std::string& s) {
         fputc(c, pArq);
     }
     fputc('"', pArq);
+}
+
+namespace {
+
+void EscreveCsvTexto(FILE* pArq, const std::string& s) {
+    CMP_EscreveCsvTexto(pArq, s);
 }
 
 const char* NomeModelo(int iModelo) {
@@ -311,29 +319,37 @@ int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     return ferror(pArq) ? 1 : 0;
 }
 
-int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO&, const CMP_RESULTADO& r) {
-    const bool bVarias = r.vtSementes.size() > 1;
+void CMP_EscreveCsvCabecalho(FILE* pArq, bool bVarias) {
     fputs("config,model,seeds", pArq);
     for (int i = 0; i < iFIG_Campos; ++i) fprintf(pArq, ",%s", vtFIG_Campos[i].pvtcChave);
     if (bVarias) {
         for (int i = 0; i < iFIG_Campos; ++i)
             fprintf(pArq, ",%s_spread", vtFIG_Campos[i].pvtcChave);
     }
-    fputc('\n', pArq);
+}
+
+void CMP_EscreveCsvLinha(FILE* pArq, const CMP_RESULTADO& r, const CMP_LINHA& l) {
+    const bool bVarias = r.vtSementes.size() > 1;
     char vtc[48];
-    for (const CMP_LINHA& l : r.vtLinhas) {
-        EscreveCsvTexto(pArq, l.sNome);
-        fprintf(pArq, ",%s,%s", NomeModelo(l.iModelo), Sementes(r).c_str());
-        for (double d : l.vtdMedia) {
+    EscreveCsvTexto(pArq, l.sNome);
+    fprintf(pArq, ",%s,%s", NomeModelo(l.iModelo), Sementes(r).c_str());
+    for (double d : l.vtdMedia) {
+        FIG_FormataNumero(vtc, sizeof vtc, d);
+        fprintf(pArq, ",%s", vtc);
+    }
+    if (bVarias) {
+        for (double d : l.vtdDesvio) {
             FIG_FormataNumero(vtc, sizeof vtc, d);
             fprintf(pArq, ",%s", vtc);
         }
-        if (bVarias) {
-            for (double d : l.vtdDesvio) {
-                FIG_FormataNumero(vtc, sizeof vtc, d);
-                fprintf(pArq, ",%s", vtc);
-            }
-        }
+    }
+}
+
+int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO&, const CMP_RESULTADO& r) {
+    CMP_EscreveCsvCabecalho(pArq, r.vtSementes.size() > 1);
+    fputc('\n', pArq);
+    for (const CMP_LINHA& l : r.vtLinhas) {
+        CMP_EscreveCsvLinha(pArq, r, l);
         fputc('\n', pArq);
     }
     return ferror(pArq) ? 1 : 0;

@@ -66,6 +66,11 @@ void CMP_Resume(CMP_RESULTADO& tRes);
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
+// The pieces of the CSV: the heading and one config's row, each without its line end; a text
+// field quoted as CSV quotes it.
+void CMP_EscreveCsvCabecalho(FILE* pArq, bool bVariasSementes);
+void CMP_EscreveCsvLinha(FILE* pArq, const CMP_RESULTADO& tRes, const CMP_LINHA& tLinha);
+void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s);
 
 // The table on stdout and the files asked for, as `susp compare` writes them (a merge of parts
 // writes the same). 0 written; 1 a write failed (message printed).

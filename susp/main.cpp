@@ -18,6 +18,7 @@
 // The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands, no recording.
 #if !defined(SUSP_SO_DEMO)
 #include "analise/ajuste.h"
+#include "analise/avalia.h"
 #include "analise/compara.h"
 #include "analise/junta.h"
 #include "exporta/exporta.h"
@@ -40,6 +41,7 @@ const SUBCOMANDO vtSubcomandos[] = {
 #if !defined(SUSP_SO_DEMO)
     {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
+    {"eval", AVA_Comando, "os indices de tabelas de regras lidas da entrada, uma por linha"},
     {"merge", JUN_Comando, "junta as partes de compare ou tune rodados em --shard I/N"},
     {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
     {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
