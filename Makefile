@@ -19,9 +19,9 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
              fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
-# real-window test, the browser test.
+# real-window test, the browser test, the shard tests (GNU parallel, a one-node Slurm).
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
-             chromium nodejs
+             chromium nodejs parallel slurmctld slurmd munge slurm-client
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
