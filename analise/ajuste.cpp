@@ -29,9 +29,9 @@ namespace {
 
 constexpr int kMaxChaos = 1000;
 constexpr int32_t kMaxQuadros = 10000000;
-constexpr int64_t kOrcamentoPadrao = 20000;
-constexpr int kReiniciosPadrao = 1;
-constexpr uint32_t kTreinoPadrao = 8;  // grounds 1 .. this
+constexpr int64_t kOrcamentoPadrao = 6000;
+constexpr int kReiniciosPadrao = 4;
+constexpr uint32_t kTreinoPadrao = 64;  // grounds 1 .. this
 
 // ---- Options ----
 
@@ -42,7 +42,7 @@ void Uso(FILE* pArq) {
             "reservados, que a busca nunca usa.\n"
             "  --out ARQ          grava a melhor tabela como arquivo de regras (obrigatorio)\n"
             "  --rules ARQ        tabela inicial e parametros do chao (a tabela padrao sem ela)\n"
-            "  --seeds A-B        sementes dos chaos de treino (1-8)\n"
+            "  --seeds A-B        sementes dos chaos de treino (1-%u)\n"
             "  --holdout C-D      sementes dos chaos reservados, fora de --seeds (101-108)\n"
             "  --frames N         quadros por chao, 3 a %d (5000)\n"
             "  --speed MS         ms por coluna do chao no inicio, 1 a 500 (10)\n"
@@ -72,8 +72,8 @@ void Uso(FILE* pArq) {
             "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
             "Saida: 0 pronto; 1 falha; 2 uso; 130 interrompido por Ctrl+C (a melhor tabela\n"
             "ate ali gravada).\n"
-            "Exemplo: susp tune --seeds 1-8 --holdout 101-108 --out afinada.regras\n",
-            kMaxQuadros, static_cast<long long>(kOrcamentoPadrao), kReiniciosPadrao);
+            "Exemplo: susp tune --seeds 1-64 --holdout 101-108 --out afinada.regras\n",
+            kTreinoPadrao, kMaxQuadros, static_cast<long long>(kOrcamentoPadrao), kReiniciosPadrao);
 }
 
 int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {

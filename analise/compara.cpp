@@ -613,8 +613,9 @@ int CMP_Comando(int argc, char** argv) {
     }
     if (bSemente && bSementes) return Erro("%s", "--seed e --seeds juntos: use um so");
     if (!LOT_Confere("compare", tFatia)) return 2;
-    if (tFatia.iN > 0 && (pvtcCsv || pvtcJson || pvtcGrafico)) {
-        return Erro("%s", "--csv, --json e --plot nao valem com --shard: de-os a susp merge");
+    if (tFatia.iN > 0) {
+        // The outputs are the merge's: a share writes its part only.
+        pvtcCsv = pvtcJson = pvtcGrafico = nullptr;
     }
     if (vtNomes.empty()) return Erro("%s", "falta CONFIG (default, conventional ou um arquivo)");
     if (bSemente) tPedido.uSementeIni = tPedido.uSementeFim = tMotor.tConfig.uSemente;
