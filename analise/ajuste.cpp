@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kMaxChaos = 1000;
 constexpr int32_t kMaxQuadros = 10000000;
-constexpr int64_t kOrcamentoPadrao = 6000;
+constexpr int64_t kOrcamentoPadrao = 4000;
 constexpr int kReiniciosPadrao = 4;
 constexpr uint32_t kTreinoPadrao = 64;  // grounds 1 .. this
 
