@@ -45,23 +45,29 @@ int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE*, const void*), const 
     // whole, so a failure leaves the old one as it was; anything else (a pipe, a device) is
     // written straight.
     struct stat st;
-    const bool bDireto = stat(pvtcArq, &st) == 0 && !S_ISREG(st.st_mode);
+    const bool bExiste = lstat(pvtcArq, &st) == 0;
+    const bool bRegular = !bExiste || S_ISREG(st.st_mode);  // a link is written through
+    bool bDireto = !bRegular;
     std::string sTemp = pvtcArq;
     FILE* pArq = nullptr;
-    if (bDireto) {
-        pArq = std::fopen(pvtcArq, "w");
-    } else {
+    if (!bDireto) {
         sTemp += ".XXXXXX";
         const int iFd = mkstemp(sTemp.data());
         if (iFd >= 0) {
             fchmod(iFd, 0666 & ~Mascara());
             pArq = fdopen(iFd, "w");
-            if (!pArq) close(iFd);
+            if (!pArq) {
+                close(iFd);
+                std::remove(sTemp.c_str());
+            }
+        } else if (bExiste) {
+            // A folder that takes no new files: the writable file itself, as before.
+            bDireto = true;
         }
     }
+    if (bDireto) pArq = std::fopen(pvtcArq, "w");
     if (!pArq) {
         const int iErro = errno;
-        if (!bDireto) std::remove(sTemp.c_str());
         fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
         return 1;
     }
@@ -78,7 +84,12 @@ int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE*, const void*), const 
     }
     if (bFalhou) {
         fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro != 0 ? iErro : EIO));
-        if (!bDireto) std::remove(sTemp.c_str());
+        // No cut file is left where it could pass for a whole one.
+        if (!bDireto) {
+            std::remove(sTemp.c_str());
+        } else if (bRegular) {
+            std::remove(pvtcArq);
+        }
         return 1;
     }
     return 0;
