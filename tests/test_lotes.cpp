@@ -2,12 +2,17 @@
 // the checks that parts belong together, a comparison merged from its shares equal to the one
 // run whole, and the evaluator's reading of a table line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "analise/avalia.h"
 #include "analise/compara_partes.h"
 #include "analise/lotes.h"
+#include "analise/saida.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 
@@ -361,6 +367,49 @@ TEST(Lotes, EvalLineReadsATableOrSaysWhyNot) {
             EXPECT_NE(sErro.find(c.pvtcMotivo), std::string::npos) << c.sLinha << ": " << sErro;
         }
     }
+}
+
+// An output is whole or as it was: a failed write leaves the old file and nothing beside it; a
+// good one replaces it; a link is written through, a device straight.
+TEST(Lotes, OutputIsWholeOrAsItWas) {
+    namespace fs = std::filesystem;
+    const fs::path d = fs::temp_directory_path() / ("lotes_saida_" + std::to_string(getpid()));
+    fs::create_directories(d);
+    auto Le = [](const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    };
+    auto Escreve = [](FILE* pArq, const void* pCtx) {
+        fputs(static_cast<const char*>(pCtx), pArq);
+        return 0;
+    };
+    auto Falha = [](FILE* pArq, const void*) {
+        fputs("metade", pArq);
+        errno = ENOSPC;
+        return 1;
+    };
+    const fs::path pArq = d / "saida.csv";
+    { std::ofstream(pArq) << "antes\n"; }
+    EXPECT_EQ(SAI_Grava(pArq.c_str(), Falha, nullptr), 1);
+    EXPECT_EQ(Le(pArq), "antes\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator{}), 1);
+    EXPECT_EQ(SAI_Grava(pArq.c_str(), Escreve, "depois\n"), 0);
+    EXPECT_EQ(Le(pArq), "depois\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator{}), 1);
+    // A new file that fails is not there at all.
+    EXPECT_EQ(SAI_Grava((d / "nova.csv").c_str(), Falha, nullptr), 1);
+    EXPECT_FALSE(fs::exists(d / "nova.csv"));
+    // Through a link: the link stays, its target gets the text.
+    fs::create_symlink(pArq, d / "elo.csv");
+    EXPECT_EQ(SAI_Grava((d / "elo.csv").c_str(), Escreve, "pelo elo\n"), 0);
+    EXPECT_TRUE(fs::is_symlink(d / "elo.csv"));
+    EXPECT_EQ(Le(pArq), "pelo elo\n");
+    // A device is written straight and stays what it is.
+    EXPECT_EQ(SAI_Grava("/dev/null", Escreve, "nada\n"), 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    fs::remove_all(d);
 }
 
 }  // namespace
