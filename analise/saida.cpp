@@ -1,22 +1,12 @@
 #include "analise/saida.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-namespace {
-
-// The file-creation mask, read without changing it for good.
-mode_t Mascara() {
-    const mode_t m = umask(022);
-    umask(m);
-    return m;
-}
-
-}  // namespace
 
 bool SAI_PodeEscrever(const char* pvtcArq) {
     struct stat st;
@@ -51,10 +41,15 @@ int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE*, const void*), const 
     std::string sTemp = pvtcArq;
     FILE* pArq = nullptr;
     if (!bDireto) {
-        sTemp += ".XXXXXX";
-        const int iFd = mkstemp(sTemp.data());
+        // A name of its own beside the target (O_EXCL: never one another writer holds), with
+        // the mode a new file gets.
+        int iFd = -1;
+        for (int k = 0; k < 1000 && iFd < 0; ++k) {
+            sTemp = std::string(pvtcArq) + ".tmp" + std::to_string(k);
+            iFd = open(sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (iFd < 0 && errno != EEXIST) break;
+        }
         if (iFd >= 0) {
-            fchmod(iFd, 0666 & ~Mascara());
             pArq = fdopen(iFd, "w");
             if (!pArq) {
                 close(iFd);
