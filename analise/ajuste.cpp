@@ -246,8 +246,13 @@ extern "C" void AoInterromper(int) {
     bAJU_Parar = true;
 }
 
-// The wheel sprites, looked up as every run looks for them.
-bool CarregaRodas(RODAS& t) {
+double Segundos(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+bool AJU_CarregaRodas(RODAS& t) {
     IMAGEMGRF* p0 = GRF_LerBMP("pneu0.bmp");
     IMAGEMGRF* p1 = GRF_LerBMP("pneu1.bmp");
     if (!p0 || !p1) {
@@ -259,24 +264,10 @@ bool CarregaRodas(RODAS& t) {
     return true;
 }
 
-void LiberaRodas(RODAS& t) {
+void AJU_LiberaRodas(RODAS& t) {
     GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem0));
     GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem1));
     t = RODAS{};
-}
-
-double Segundos(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-}  // namespace
-
-bool AJU_CarregaRodas(RODAS& t) {
-    return CarregaRodas(t);
-}
-
-void AJU_LiberaRodas(RODAS& t) {
-    LiberaRodas(t);
 }
 
 int AJU_Comando(int argc, char** argv) {
@@ -327,7 +318,7 @@ int AJU_Comando(int argc, char** argv) {
     }
 
     RODAS tRodas;
-    if (!CarregaRodas(tRodas)) {
+    if (!AJU_CarregaRodas(tRodas)) {
         if (pLog) std::fclose(pLog);
         return 1;
     }
@@ -380,6 +371,6 @@ int AJU_Comando(int argc, char** argv) {
         const int iFim = AJU_Conclui(pFim, tConfig, tInicio, vt, tRodas);
         if (iFim != 0) iStatus = iFim;
     }
-    LiberaRodas(tRodas);
+    AJU_LiberaRodas(tRodas);
     return iStatus;
 }

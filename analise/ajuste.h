@@ -74,6 +74,11 @@ int AJU_Avalia(const CHAOS& tChaos, const TABELA* vtTabelas, int iTabelas, FIGUR
 // that differs from pRef.
 void AJU_MostraTabela(FILE* pArq, const TABELA& t, const TABELA* pRef);
 
+// The wheel sprites pneu0.bmp and pneu1.bmp, looked up as every run looks for them (false when
+// one is missing, the loader's message printed); freed by AJU_LiberaRodas.
+bool AJU_CarregaRodas(RODAS& t);
+void AJU_LiberaRodas(RODAS& t);
+
 // `susp merge` of the parts of `susp tune --restarts K --shard I/N --part FILE`: the rules file
 // pvtcSaida, the log pvtcLog (may be null) and the report on stdout, as one process would have
 // written them. 0 done; 1 parts that do not belong together, or a failure.

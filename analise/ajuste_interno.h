@@ -94,9 +94,6 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
 // when a search was interrupted (the part is then not written: it would not be the share's).
 int AJU_GravaParte(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& tInicio,
                    const std::vector<AJU_REINICIO>& vt, int k0, const std::string& sComando);
-// The wheel sprites from the current folder (false: none); freed by AJU_LiberaRodas.
-bool AJU_CarregaRodas(RODAS& t);
-void AJU_LiberaRodas(RODAS& t);
 
 // The lines that define a tuning (the part's checksum covers them) and their reading back.
 std::vector<std::string> AJU_Definicao(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig,

@@ -135,20 +135,6 @@ void Trabalha(ESTADO& e) {
     }
 }
 
-void EscreveJsonTexto(const std::string& s) {
-    fputc('"', stdout);
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            printf("\\%c", c);
-        } else if (c < 0x20) {
-            printf("\\u%04x", c);
-        } else {
-            fputc(c, stdout);
-        }
-    }
-    fputc('"', stdout);
-}
-
 void Responde(const ESTADO& e, const PEDIDO& p) {
     CMP_RESULTADO r;
     for (uint64_t u = e.uIni; u <= e.uFim; ++u) r.vtSementes.push_back(static_cast<uint32_t>(u));
@@ -162,7 +148,7 @@ void Responde(const ESTADO& e, const PEDIDO& p) {
                        k >= static_cast<size_t>(iFIG_Campos) ? "_spread" : "");
             }
             fputs(", \"error\": ", stdout);
-            EscreveJsonTexto(p.sErro);
+            CMP_EscreveJsonTexto(stdout, p.sErro);
             fputs("}\n", stdout);
         } else {
             printf("%ld,,", p.lLinha);

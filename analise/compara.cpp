@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "analise/ajuste.h"
 #include "analise/compara_partes.h"
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
@@ -225,7 +226,9 @@ std::string Sementes(const CMP_RESULTADO& r) {
     return s;
 }
 
-void EscreveJsonTexto(FILE* pArq, const std::string& s) {
+}  // namespace
+
+void CMP_EscreveJsonTexto(FILE* pArq, const std::string& s) {
     fputc('"', pArq);
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -238,8 +241,6 @@ void EscreveJsonTexto(FILE* pArq, const std::string& s) {
     }
     fputc('"', pArq);
 }
-
-}  // namespace
 
 void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) {
@@ -255,10 +256,6 @@ void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s) {
 }
 
 namespace {
-
-void EscreveCsvTexto(FILE* pArq, const std::string& s) {
-    CMP_EscreveCsvTexto(pArq, s);
-}
 
 const char* NomeModelo(int iModelo) {
     return iModelo == kFIG_Convencional ? "conventional" : "fuzzy";
@@ -331,7 +328,7 @@ void CMP_EscreveCsvCabecalho(FILE* pArq, bool bVarias) {
 void CMP_EscreveCsvLinha(FILE* pArq, const CMP_RESULTADO& r, const CMP_LINHA& l) {
     const bool bVarias = r.vtSementes.size() > 1;
     char vtc[48];
-    EscreveCsvTexto(pArq, l.sNome);
+    CMP_EscreveCsvTexto(pArq, l.sNome);
     fprintf(pArq, ",%s,%s", NomeModelo(l.iModelo), Sementes(r).c_str());
     for (double d : l.vtdMedia) {
         FIG_FormataNumero(vtc, sizeof vtc, d);
@@ -377,7 +374,7 @@ int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     for (size_t c = 0; c < r.vtLinhas.size(); ++c) {
         const CMP_LINHA& l = r.vtLinhas[c];
         fprintf(pArq, "%s\n    {\n      \"config\": ", c == 0 ? "" : ",");
-        EscreveJsonTexto(pArq, l.sNome);
+        CMP_EscreveJsonTexto(pArq, l.sNome);
         fprintf(pArq, ",\n      \"model\": \"%s\",\n      \"best\": [", NomeModelo(l.iModelo));
         bool bPrimeiro = true;
         for (int i = 0; i < iFIG_Campos; ++i) {
@@ -493,26 +490,6 @@ int Grava(const char* pvtcArq, int (*pfn)(FILE*, const CMP_PEDIDO&, const CMP_RE
           const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     const SAIDA s{&p, &r, pfn};
     return SAI_Grava(pvtcArq, EscreveSaida, &s);
-}
-
-// The wheel sprites, looked up as every run looks for them.
-bool CarregaRodas(RODAS& t) {
-    IMAGEMGRF* p0 = GRF_LerBMP("pneu0.bmp");
-    IMAGEMGRF* p1 = GRF_LerBMP("pneu1.bmp");
-    if (!p0 || !p1) {
-        GRF_LiberaBMP(p0);
-        GRF_LiberaBMP(p1);
-        return false;
-    }
-    t.pImagem0 = p0;
-    t.pImagem1 = p1;
-    return true;
-}
-
-void LiberaRodas(RODAS& t) {
-    GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem0));
-    GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem1));
-    t = RODAS{};
 }
 
 }  // namespace
@@ -646,16 +623,16 @@ int CMP_Comando(int argc, char** argv) {
     tPedido.bSeries = pvtcGrafico != nullptr;
 
     RODAS tRodas;
-    if (!CarregaRodas(tRodas)) return 1;
+    if (!AJU_CarregaRodas(tRodas)) return 1;
     tPedido.bProgresso = true;
     if (tFatia.iN > 0) {
         const int iFatia = CMP_RodaFatia(tPedido, tFatia, tRodas, LOT_Comando(argc, argv));
-        LiberaRodas(tRodas);
+        AJU_LiberaRodas(tRodas);
         return iFatia;
     }
     CMP_RESULTADO tRes;
     const int iExec = CMP_Executa(tPedido, tRodas, tRes);
-    LiberaRodas(tRodas);
+    AJU_LiberaRodas(tRodas);
     if (iExec != 0) return 1;
 
     return CMP_EscreveSaidas(tPedido, tRes, pvtcCsv, pvtcJson, pvtcGrafico);

@@ -71,6 +71,8 @@ int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& 
 void CMP_EscreveCsvCabecalho(FILE* pArq, bool bVariasSementes);
 void CMP_EscreveCsvLinha(FILE* pArq, const CMP_RESULTADO& tRes, const CMP_LINHA& tLinha);
 void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s);
+// A text as a JSON string, quoted and escaped.
+void CMP_EscreveJsonTexto(FILE* pArq, const std::string& s);
 
 // The table on stdout and the files asked for, as `susp compare` writes them (a merge of parts
 // writes the same). 0 written; 1 a write failed (message printed).
