@@ -19,9 +19,11 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
              fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
-# real-window test, the browser test, the shard tests (GNU parallel, a one-node Slurm).
+# real-window test, the browser test, the manual page check, the exports read back by GNU Octave,
+# the shard tests (GNU parallel, a one-node Slurm).
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
-             chromium nodejs parallel slurmctld slurmd munge slurm-client
+             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit \
+             parallel slurmctld slurmd munge slurm-client
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -104,8 +106,11 @@ WASM_OPT   ?= wasm-opt
 # The web backend stands in for the window: the build without SDL2's stand-in is left out.
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
-                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
-              analise/figuras.cpp analise/saida.cpp
+                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp \
+                  opcoes/*.cpp)) \
+              programa/main.cpp programa/comandos.cpp programa/demo.cpp \
+              analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
+              graficos/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
@@ -117,7 +122,8 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
-WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/susp.wasm \
+WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
+              $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
 
 web: deps deps-web

@@ -22,197 +22,123 @@
 #include "analise/saida.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
-#include "susp/opcoes.h"
+#include "opcoes/opcoes.h"
 #include "susp/susp.h"
 
 namespace {
 
-constexpr int kMaxChaos = 1000;
-constexpr int32_t kMaxQuadros = 10000000;
 constexpr int64_t kOrcamentoPadrao = 4000;
 constexpr int kReiniciosPadrao = 4;
 constexpr uint32_t kTreinoPadrao = 64;  // grounds 1 .. this
 
 // ---- Options ----
 
-void Uso(FILE* pArq) {
-    fprintf(pArq,
-            "Uso: susp tune [opcoes] --out ARQ\n"
-            "Procura a tabela de regras de menor custo nos chaos de treino e a confere em chaos\n"
-            "reservados, que a busca nunca usa.\n"
-            "  --out ARQ          grava a melhor tabela como arquivo de regras (obrigatorio)\n"
-            "  --rules ARQ        tabela inicial e parametros do chao (a tabela padrao sem ela)\n"
-            "  --seeds A-B        sementes dos chaos de treino (1-%u)\n"
-            "  --holdout C-D      sementes dos chaos reservados, fora de --seeds (101-108)\n"
-            "  --frames N         quadros por chao, 3 a %d (5000)\n"
-            "  --speed MS         ms por coluna do chao no inicio, 1 a 500 (10)\n"
-            "  --ground E,V       parametros do chao; vale sobre os do arquivo de --rules\n"
-            "  --flat             comeca com chao plano\n"
-            "  --cost ESPEC       pesos do custo (accel=1), veja abaixo\n"
-            "  --budget N         avaliacoes de tabela, 1 a 1000000000 (%lld)\n"
-            "  --time S           para apos S segundos, no lugar de --budget: o resultado passa\n"
-            "                     a depender da velocidade da maquina\n"
-            "  --jobs N           threads, 0 = um por nucleo (0)\n"
-            "  --random-seed S    semente da busca, 0 a 18446744073709551615 (1)\n"
-            "  --log ARQ          uma linha CSV por avaliacao: tabela e custo\n"
-            "  --restarts K       K buscas independentes (%d): a 1a parte da tabela inicial, cada\n"
-            "                     outra de um salto dela com semente propria; cada uma com sua\n"
-            "                     parcela do orcamento; vale a de menor custo (a 1a entre iguais)\n"
-            "  --shard I/N        roda so a parte I de N das buscas e a grava em --part ARQ;\n"
-            "  --part ARQ         susp merge PARTE... --out ARQ [--log ARQ] junta as partes\n"
-            "  --help             mostra e sai\n"
-            "Custo de uma tabela: soma de peso x media nos chaos de treino de cada indice do\n"
-            "modelo fuzzy. ESPEC = NOME=PESO[,NOME=PESO...], pesos decimais >= 0, nomes:\n"
-            "  accel  aceleracao rms da carga     peak   pico de |aceleracao| da carga\n"
-            "  row    linha rms da carga          travel curso rms\n"
-            "  effort esforco rms (forca - 2000)  stops  quadros no batente\n"
-            "  hits   batidas no batente\n"
-            "Nomes ausentes pesam 0. Antes da soma vem o excesso de quadros no batente sobre\n"
-            "a tabela inicial (somados nos chaos): uma tabela que bate mais no batente que a\n"
-            "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
-            "Saida: 0 pronto; 1 falha; 2 uso; 130 interrompido por Ctrl+C (a melhor tabela\n"
-            "ate ali gravada).\n"
-            "Exemplo: susp tune --seeds 1-64 --holdout 101-108 --out afinada.regras\n",
-            kTreinoPadrao, kMaxQuadros, static_cast<long long>(kOrcamentoPadrao), kReiniciosPadrao);
+void MaisAjuda(FILE* pArq) {
+    fputs(
+        "Custo de uma tabela: soma de peso x media nos chaos de treino de cada indice do\n"
+        "modelo fuzzy. ESPEC = NOME=PESO[,NOME=PESO...], pesos decimais >= 0, nomes:\n"
+        "  accel  aceleracao rms da carga     peak   pico de |aceleracao| da carga\n"
+        "  row    linha rms da carga          travel curso rms\n"
+        "  effort esforco rms (forca - 2000)  stops  quadros no batente\n"
+        "  hits   batidas no batente\n"
+        "Nomes ausentes pesam 0. Antes da soma vem o excesso de quadros no batente sobre\n"
+        "a tabela inicial (somados nos chaos): uma tabela que bate mais no batente que a\n"
+        "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
+        "Saida: 0 pronto; 1 falha; 2 uso; 130 interrompido por Ctrl+C (a melhor tabela\n"
+        "ate ali gravada).\n"
+        "Exemplo: susp tune --seeds 1-64 --holdout 101-108 --out afinada.regras\n",
+        pArq);
 }
 
-int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
-    OPC_DizValorRuim(pvtcOpcao, pvtcValor, pvtcEsperado);
-    return 2;
-}
-
-bool SoDigitos(const char* p) {
-    if (!p || !*p) return false;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-    }
+bool GuardaCusto(void* pAlvo, const OPC_VALOR& v) {
+    AJU_PARAMS& p = *static_cast<AJU_PARAMS*>(pAlvo);
+    if (!AJU_LeCusto(v.pvtc, p.tPesos)) return false;
+    p.sCusto = v.pvtc;
     return true;
 }
 
-// "A-B" or "A": seeds 0..4294967295, A <= B, at most kMaxChaos grounds.
-bool LeFaixa(const char* pvtc, AJU_FAIXA& f) {
-    if (!pvtc) return false;
-    std::string s(pvtc);
-    const size_t ix = s.find('-');
-    const std::string sA = ix == std::string::npos ? s : s.substr(0, ix);
-    const std::string sB = ix == std::string::npos ? s : s.substr(ix + 1);
-    int64_t lA = 0, lB = 0;
-    if (!SoDigitos(sA.c_str()) || !SoDigitos(sB.c_str())) return false;
-    if (!OPC_LeInteiro(sA.c_str(), 0, UINT32_MAX, lA)) return false;
-    if (!OPC_LeInteiro(sB.c_str(), 0, UINT32_MAX, lB)) return false;
-    if (lA > lB || lB - lA + 1 > kMaxChaos) return false;
-    f.uIni = static_cast<uint32_t>(lA);
-    f.uFim = static_cast<uint32_t>(lB);
-    return true;
-}
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Saida<&AJU_PARAMS::pvtcSaida>(
+        "--out", "ARQ", "grava a melhor tabela como arquivo de regras (obrigatorio sem --shard)"),
+    OPC_Regras<&AJU_PARAMS::tMotor>(
+        "tabela inicial e parametros do chao (a tabela padrao sem ela)"),
+    OPC_Sementes<&AJU_PARAMS::tTreino>("--seeds", "A-B", "sementes dos chaos de treino (1-64)"),
+    OPC_Sementes<&AJU_PARAMS::tReserva>("--holdout", "C-D",
+                                        "sementes dos chaos reservados, fora de --seeds (101-108)"),
+    OPC_Quadros<&AJU_PARAMS::lQuadros>("quadros por chao (5000)"),
+    OPC_Velocidade<&AJU_PARAMS::tMotor>(),
+    OPC_Chao<&AJU_PARAMS::tMotor>("parametros do chao; vale sobre os do arquivo de --rules"),
+    OPC_Plano<&AJU_PARAMS::tMotor>(),
+    OPC_TextoLido("--cost", "ESPEC", GuardaCusto, "NOME=PESO[,NOME=PESO...], veja --help",
+                  "pesos do custo (accel=1), veja abaixo"),
+    OPC_Inteiro<&AJU_PARAMS::lOrcamento>("--budget", "N", 1, 1000000000,
+                                         "avaliacoes de tabela, 1 a 1000000000 (4000), somadas\n"
+                                         "as de todas as buscas"),
+    OPC_Decimal<&AJU_PARAMS::dTempo>("--time", "S", 1, 31536000000,
+                                     "para apos S segundos, no lugar de --budget: o resultado passa\n"
+                                     "a depender da velocidade da maquina"),
+    OPC_Jobs<&AJU_PARAMS::iJobs>("threads, 0 = uma por processador (0)"),
+    OPC_Natural64<&AJU_PARAMS::uSemente>("--random-seed", "S",
+                                         "semente da busca, 0 a 18446744073709551615 (1)"),
+    OPC_Saida<&AJU_PARAMS::pvtcLog>("--log", "ARQ", "uma linha CSV por avaliacao: tabela e custo"),
+    OPC_Inteiro<&AJU_PARAMS::iReinicios>(
+        "--restarts", "K", 1, 10000,
+        "K buscas independentes (4): a 1a parte da tabela inicial, cada\n"
+        "outra de um salto dela com semente propria; cada uma com sua\n"
+        "parcela do orcamento; vale a de menor custo (a 1a entre iguais)"),
+    OPC_Fatia<&AJU_PARAMS::tFatia>("roda so a parte I de N das buscas e a grava em --part;\n"
+                                   "--out e --log ficam para susp merge"),
+    OPC_Parte<&AJU_PARAMS::tFatia, &LOT_FATIA::pvtcParte>(
+        "a parte de --shard; susp merge PARTE... --out ARQ [--log ARQ]\n"
+        "junta as partes"),
+    OPC_Recusa("--seed", "nao vale aqui: use --seeds A-B e --holdout C-D para escolher os chaos"),
+    OPC_Recusa("--conventional", "nao vale aqui: a suspensao convencional nao usa regras"),
+};
 
-// 0 to run, 1 after --help, 2 for a bad command line (message printed).
+}  // namespace
+
+const OPC_COMANDO tAJU_Comando = {
+    "tune",
+    "[opcoes] --out ARQ\n"
+    "[opcoes] --restarts K --shard I/N --part ARQ",
+    "Procura a tabela de regras de menor custo nos chaos de treino e a confere em chaos\n"
+    "reservados, que a busca nunca usa.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+    MaisAjuda,
+};
+
+namespace {
+
+// -1 to run, else the status to end with (the reason printed).
 int LeParams(int argc, char** argv, AJU_PARAMS& p) {
-    bool bTempo = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        int64_t l = 0;
-        // Grounds come from --seeds and --holdout; the conventional model has no rules.
-        if (std::strcmp(a, "--seed") == 0) {
-            fputs("susp: tune: use --seeds A-B e --holdout C-D para escolher os chaos\n", stderr);
-            return 2;
-        }
-        if (std::strcmp(a, "--conventional") == 0) {
-            fputs("susp: tune: a suspensao convencional nao usa regras\n", stderr);
-            return 2;
-        }
-        if (const int r = OPC_LeMotor(argc, argv, i, p.tMotor); r != 0) {
-            if (r < 0) return 2;
-            continue;
-        }
-        if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 1;
-        }
-        if (std::strcmp(a, "--seeds") == 0 || std::strcmp(a, "--holdout") == 0) {
-            AJU_FAIXA& f = a[2] == 's' ? p.tTreino : p.tReserva;
-            if (!LeFaixa(v, f)) return Ruim(a, v, "A-B com 0 <= A <= B, ate 1000 chaos");
-        } else if (std::strcmp(a, "--frames") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 3, kMaxQuadros, l)) {
-                return Ruim(a, v, "inteiro de 3 a 10000000");
-            }
-            p.lQuadros = static_cast<int32_t>(l);
-        } else if (std::strcmp(a, "--cost") == 0) {
-            if (!v || !AJU_LeCusto(v, p.tPesos)) {
-                return Ruim(a, v, "NOME=PESO[,NOME=PESO...], veja --help");
-            }
-            p.sCusto = v;
-        } else if (std::strcmp(a, "--budget") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 1, 1000000000, l)) {
-                return Ruim(a, v, "inteiro de 1 a 1000000000");
-            }
-            p.lOrcamento = l;
-            p.bOrcamentoDado = true;
-        } else if (std::strcmp(a, "--time") == 0) {
-            if (!AJU_LeDecimal(v, 0.001, 31536000, p.dTempo) || p.dTempo <= 0) {
-                return Ruim(a, v, "segundos, decimal acima de 0");
-            }
-            bTempo = true;
-        } else if (std::strcmp(a, "--jobs") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 0, 4096, l)) {
-                return Ruim(a, v, "inteiro de 0 a 4096");
-            }
-            p.iJobs = static_cast<int>(l);
-        } else if (std::strcmp(a, "--random-seed") == 0) {
-            errno = 0;
-            char* pFim = nullptr;
-            const unsigned long long u = SoDigitos(v) ? std::strtoull(v, &pFim, 10) : 0;
-            if (!SoDigitos(v) || errno != 0 || *pFim != '\0') {
-                return Ruim(a, v, "inteiro de 0 a 18446744073709551615");
-            }
-            p.uSemente = u;
-        } else if (std::strcmp(a, "--out") == 0) {
-            if (!v || !*v) return Ruim(a, v, "nome do arquivo de regras");
-            p.pvtcSaida = v;
-        } else if (std::strcmp(a, "--restarts") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 1, 10000, l)) {
-                return Ruim(a, v, "inteiro de 1 a 10000");
-            }
-            p.iReinicios = static_cast<int>(l);
-        } else if (const int r = LOT_LeOpcao("tune", argc, argv, i, p.tFatia); r != 0) {
-            if (r < 0) return 2;
-            continue;
-        } else if (std::strcmp(a, "--log") == 0) {
-            if (!v || !*v) return Ruim(a, v, "nome de arquivo");
-            p.pvtcLog = v;
-        } else {
-            fprintf(stderr, "susp: tune: opcao invalida: %s\n", a);
-            return 2;
-        }
-        ++i;
-    }
-    if (bTempo && p.bOrcamentoDado) {
-        fputs("susp: tune: --budget e --time nao valem juntos\n", stderr);
-        return 2;
+    OPC_LIDAS tLidas;
+    if (const int r = OPC_Le(tAJU_Comando, argc, argv, &p, &tLidas); r >= 0) return r;
+    const bool bTempo = tLidas.Dada("--time");
+    if (bTempo && tLidas.Dada("--budget")) {
+        return OPC_ErroUso(tAJU_Comando, "--budget e --time nao valem juntos");
     }
     if (bTempo) p.lOrcamento = INT64_MAX;
-    if (!LOT_Confere("tune", p.tFatia)) return 2;
+    if (const int r = LOT_Confere(tAJU_Comando, p.tFatia); r >= 0) return r;
     if (p.tFatia.iN > 0) {
         if (bTempo) {
-            fputs("susp: tune: --time nao vale com --shard: as partes nao se juntariam\n", stderr);
-            return 2;
+            return OPC_ErroUso(tAJU_Comando,
+                               "--time nao vale com --shard: as partes nao se juntariam");
         }
-        // The outputs are the merge's: a shard writes its part only.
+        // The outputs are the merge's: a share writes its part only.
         p.pvtcSaida = nullptr;
         p.pvtcLog = nullptr;
     }
-    if (!p.pvtcSaida && p.tFatia.iN == 0) {
-        fputs("susp: tune: falta --out ARQ\n", stderr);
-        return 2;
-    }
+    if (!p.pvtcSaida && p.tFatia.iN == 0) return OPC_ErroUso(tAJU_Comando, "falta --out ARQ");
     // The held-out grounds must be grounds the search never saw.
     if (p.tTreino.uIni <= p.tReserva.uFim && p.tReserva.uIni <= p.tTreino.uFim) {
-        fprintf(stderr, "susp: tune: --holdout %u-%u se sobrepoe a --seeds %u-%u\n",
-                p.tReserva.uIni, p.tReserva.uFim, p.tTreino.uIni, p.tTreino.uFim);
-        return 2;
+        return OPC_ErroUso(tAJU_Comando, "--holdout %u-%u se sobrepoe a --seeds %u-%u",
+                           p.tReserva.uIni, p.tReserva.uFim, p.tTreino.uIni, p.tTreino.uFim);
     }
-    return 0;
+    return -1;
 }
 
 // Whether SalvaRegras could write pvtcArq: it writes a fresh file beside a regular target and
@@ -276,10 +202,7 @@ int AJU_Comando(int argc, char** argv) {
     p.tReserva = {101, 108};
     p.lOrcamento = kOrcamentoPadrao;
     p.iReinicios = kReiniciosPadrao;
-    if (const int r = LeParams(argc, argv, p); r != 0) {
-        if (r == 2) fputs("Uso: susp tune [opcoes] --out ARQ   (susp tune --help)\n", stderr);
-        return r == 1 ? 0 : 2;
-    }
+    if (const int r = LeParams(argc, argv, p); r >= 0) return r;
 
     // The start: the options, then the rules file with its ground parameters, unless --ground
     // names others.
@@ -288,18 +211,10 @@ int AJU_Comando(int argc, char** argv) {
     std::memcpy(tInicio.vti, vtiRegras, sizeof tInicio.vti);
     if (p.tMotor.pvtcRegras) {
         int16_t iE = tConfig.iChaoMinComp, iV = tConfig.iChaoVertVar;
-        if (OPC_CarregaRegras(p.tMotor.pvtcRegras, tInicio.vti, iE, iV) != 0) return 2;
+        if (OPC_CarregaRegrasValidas(p.tMotor.pvtcRegras, tInicio.vti, iE, iV) != 0) return 2;
         if (!p.tMotor.bChao) {
             tConfig.iChaoMinComp = iE;
             tConfig.iChaoVertVar = iV;
-        }
-        for (int k = 0; k < 25; ++k) {
-            const int v = tInicio.vti[k / 5][k % 5];
-            if (v < 0 || v > 4) {
-                fprintf(stderr, "susp: %s: regra %s,%s = %d fora de 0 a 4\n", p.tMotor.pvtcRegras,
-                        pvtcConj[k / 5], pvtcConj[k % 5], v);
-                return 2;
-            }
         }
     }
     const char* pvtcAlvo = p.tFatia.iN > 0 ? p.tFatia.pvtcParte : p.pvtcSaida;
@@ -325,7 +240,7 @@ int AJU_Comando(int argc, char** argv) {
     CHAOS tTreino;
     tTreino.tBase = tConfig;
     tTreino.uPrimeira = p.tTreino.uIni;
-    tTreino.iChaos = p.tTreino.Chaos();
+    tTreino.iChaos = static_cast<int>(p.tTreino.Chaos());
     tTreino.lQuadros = p.lQuadros;
     tTreino.tRodas = tRodas;
 

@@ -95,7 +95,9 @@ int AvaliaLote(BUSCA& b, const TABELA* vt, int n, CUSTO* vtCusto, bool* vtFeita)
     if (b.vtNovas.empty()) return 0;
     const int iNovas = static_cast<int>(b.vtNovas.size());
     const int iChaos = b.pTreino->iChaos;
-    b.vtFig.resize(static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos));
+    if (!AJU_Dimensiona(b.vtFig, static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos))) {
+        return -1;
+    }
     const int r =
         AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs, &bAJU_Parar);
     if (r != 0) return r;
@@ -202,8 +204,10 @@ void AJU_Busca(const AJU_PARAMS& p, const CHAOS& tTreino, const TABELA& tInicio,
     // The start table first: its stop frames are the bar that no result may pass, the same bar
     // in every search.
     const int iChaos = tTreino.iChaos;
-    b.vtFig.resize(static_cast<size_t>(iChaos));
-    const int iInicio = AJU_Avalia(tTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bAJU_Parar);
+    const int iInicio =
+        AJU_Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
+            ? AJU_Avalia(tTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bAJU_Parar)
+            : -1;
     r.tMelhor = tInicio;
     if (iInicio != 0) {
         Fim(iInicio < 0 ? kAJU_SemMemoria : kAJU_Interrompido);

@@ -11,7 +11,7 @@
 
 #include "analise/ajuste.h"
 #include "analise/lotes.h"
-#include "susp/opcoes.h"
+#include "opcoes/opcoes.h"
 
 inline constexpr int kAJU_StatusInterrompido = 130;  // 128 + SIGINT, as a shell reports a Ctrl+C
 
@@ -24,15 +24,15 @@ uint64_t AJU_Mistura(uint64_t z);
 uint64_t AJU_Codigo(const TABELA& t);
 std::string AJU_Digitos(const TABELA& t);
 bool AJU_LeDigitos(const char* pvtc, TABELA& t);
+// The figures of a batch of units: up to 50 tables x 1000000 grounds, more than a machine may
+// give. false when the memory is not there; the search then ends as out of memory.
+bool AJU_Dimensiona(std::vector<FIGURAS>& vt, size_t n);
 // A cost as the report and the progress line show it.
 std::string AJU_TextoCusto(const CUSTO& c);
 // A decimal of digits and one point, in dMin .. dMax.
 bool AJU_LeDecimal(const char* pvtc, double dMin, double dMax, double& d);
 
-struct AJU_FAIXA {
-    uint32_t uIni = 0, uFim = 0;  // both included
-    int Chaos() const { return static_cast<int>(uFim - uIni + 1); }
-};
+using AJU_FAIXA = OPC_FAIXA;
 
 struct AJU_PARAMS {
     OPCOESMOTOR tMotor;
@@ -42,7 +42,6 @@ struct AJU_PARAMS {
     PESOS tPesos;
     std::string sCusto = "accel=1";
     int64_t lOrcamento = 0;
-    bool bOrcamentoDado = false;
     double dTempo = 0;  // > 0: --time
     int iJobs = 0;
     uint64_t uSemente = 1;

@@ -60,7 +60,8 @@ struct BLOCO {
 int CalculaBloco(const CHAOS& tChaos, const TABELA& tInicio, const TABELA& tMelhor,
                  const PESOS& tPesos, int iJobs, BLOCO& tBloco) {
     const int iChaos = tChaos.iChaos;
-    std::vector<FIGURAS> vtFig(static_cast<size_t>(iChaos) * 3);
+    std::vector<FIGURAS> vtFig;
+    if (!AJU_Dimensiona(vtFig, static_cast<size_t>(iChaos) * 3)) return -1;
     const TABELA vt[2] = {tInicio, tMelhor};
     if (AJU_Avalia(tChaos, vt, 2, vtFig.data(), iJobs, nullptr) != 0) return -1;
     CHAOS tConv = tChaos;
@@ -174,12 +175,12 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
     CHAOS tTreino;
     tTreino.tBase = tConfig;
     tTreino.uPrimeira = p.tTreino.uIni;
-    tTreino.iChaos = p.tTreino.Chaos();
+    tTreino.iChaos = static_cast<int>(p.tTreino.Chaos());
     tTreino.lQuadros = p.lQuadros;
     tTreino.tRodas = tRodas;
     CHAOS tReserva = tTreino;
     tReserva.uPrimeira = p.tReserva.uIni;
-    tReserva.iChaos = p.tReserva.Chaos();
+    tReserva.iChaos = static_cast<int>(p.tReserva.Chaos());
     // The figures of the report, the training costs of the two tables among them: computed
     // afresh, so they stand also when the search was stopped before the start table was done.
     BLOCO tBlocoT, tBlocoR;
@@ -246,6 +247,10 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
            mM.dRmsAcel, Variacao(mM.dRmsAcel, mI.dRmsAcel), static_cast<long long>(mI.lBatente),
            static_cast<long long>(mM.lBatente));
     printf("Gravado: %s\n", p.pvtcSaida);
-    if (std::fflush(stdout) != 0 && iStatus == 0) iStatus = 1;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && iStatus == 0) {
+        fprintf(stderr, "susp: tune: saida padrao: %s (a tabela foi gravada em %s)\n",
+                std::strerror(errno ? errno : EIO), p.pvtcSaida);
+        iStatus = 1;
+    }
     return iStatus;
 }

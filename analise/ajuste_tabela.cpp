@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -208,10 +209,33 @@ void Unidade(void* pCtx, int64_t i) {
 
 }  // namespace
 
+bool AJU_Dimensiona(std::vector<FIGURAS>& vt, size_t n) {
+#if defined(__cpp_exceptions)
+    try {
+        vt.resize(n);
+    } catch (const std::exception&) {
+        return false;
+    }
+#else
+    // Built without exceptions (the page), a failed allocation ends the program.
+    vt.resize(n);
+#endif
+    return true;
+}
+
 int AJU_Avalia(const CHAOS& tChaos, const TABELA* vtTabelas, int iTabelas, FIGURAS* vtFig,
                int iJobs, const std::atomic<bool>* pbParar) {
     const int64_t lUnidades = static_cast<int64_t>(iTabelas) * tChaos.iChaos;
-    std::vector<uint8_t> vtFalhou(static_cast<size_t>(lUnidades), 0);
+    std::vector<uint8_t> vtFalhou;
+#if defined(__cpp_exceptions)
+    try {
+        vtFalhou.assign(static_cast<size_t>(lUnidades), 0);
+    } catch (const std::exception&) {
+        return -1;
+    }
+#else
+    vtFalhou.assign(static_cast<size_t>(lUnidades), 0);
+#endif
     TRABALHO w{&tChaos, vtTabelas, vtFig, vtFalhou.data()};
     PAR_ParaCada(lUnidades, iJobs, Unidade, &w, pbParar);
     for (uint8_t c : vtFalhou) {

@@ -16,40 +16,9 @@
 #include "analise/ajuste_interno.h"
 #include "analise/compara.h"
 #include "analise/paralelo.h"
-#include "susp/opcoes.h"
+#include "opcoes/opcoes.h"
 
 namespace {
-
-void Uso(FILE* pArq) {
-    fputs(
-        "Uso: susp eval [opcoes] < TABELAS\n"
-        "Le tabelas de regras da entrada padrao, uma por linha, e escreve para cada uma os\n"
-        "indices nos mesmos chaos, com as colunas e os numeros de susp compare --csv (config =\n"
-        "o numero da linha), cada resposta assim que ela e as anteriores ficam prontas.\n"
-        "Linha: 25 algarismos de 0 a 4 (a tabela linha a linha, como no arquivo de regras), ou\n"
-        "as seis linhas de um arquivo de regras separadas por ';' (o chao do arquivo nao conta).\n"
-        "Uma linha que nao se le: mensagem na saida de erro e resposta com os indices vazios e a\n"
-        "ultima coluna, error, com o motivo; as outras seguem.\n"
-        "Opcoes:\n"
-        "  --frames N         quadros de cada rodada (5000)\n"
-        "  --seed N           um chao (1)\n"
-        "  --seeds A-B        os chaos das sementes A a B: media e desvio de cada indice\n"
-        "  --speed MS         ms por coluna do chao no inicio, 1 a 500 (10)\n"
-        "  --ground E,V       espaco estavel minimo e variacao vertical do chao (60,10)\n"
-        "  --flat             comeca com chao plano\n"
-        "  --jobs N           threads (todos os nucleos); o resultado nao muda\n"
-        "  --json             uma linha JSON por tabela, com as chaves do CSV\n"
-        "  --help             mostra e sai\n"
-        "Saida: 0 feito, 1 falha, 2 uso errado.\n",
-        pArq);
-}
-
-int Erro(const char* pvtcFormato, const char* pvtc) {
-    fputs("susp: eval: ", stderr);
-    fprintf(stderr, pvtcFormato, pvtc);
-    fputs("\nUso: susp eval [opcoes] < TABELAS   (susp eval --help)\n", stderr);
-    return 2;
-}
 
 // One input line and its answer.
 struct PEDIDO {
@@ -182,21 +151,37 @@ void Responde(const ESTADO& e, const PEDIDO& p) {
     fputs(", \"error\": null}\n", stdout);
 }
 
-bool LeSementes(const char* pvtc, uint32_t& uIni, uint32_t& uFim) {
-    if (!pvtc) return false;
-    const char* pHifen = std::strchr(pvtc, '-');
-    int64_t lIni = 0, lFim = 0;
-    const std::string sIni = pHifen ? std::string(pvtc, pHifen) : std::string(pvtc);
-    const char* pvtcFim = pHifen ? pHifen + 1 : pvtc;
-    if (sIni.empty() || sIni[0] == '+' || pvtcFim[0] == '+' ||
-        !OPC_LeInteiro(sIni.c_str(), 0, UINT32_MAX, lIni) ||
-        !OPC_LeInteiro(pvtcFim, 0, UINT32_MAX, lFim) || lFim < lIni || lFim - lIni >= 1000000) {
-        return false;
-    }
-    uIni = static_cast<uint32_t>(lIni);
-    uFim = static_cast<uint32_t>(lFim);
-    return true;
+void MaisAjuda(FILE* pArq) {
+    fputs(
+        "Linha: 25 algarismos de 0 a 4 (a tabela linha a linha, como no arquivo de regras), ou\n"
+        "as seis linhas de um arquivo de regras separadas por ';' (o chao do arquivo nao conta).\n"
+        "Uma linha que nao se le: mensagem na saida de erro e resposta com os indices vazios e a\n"
+        "ultima coluna, error, com o motivo; as outras seguem.\n"
+        "Saida: 0 feito, 1 falha, 2 uso errado.\n",
+        pArq);
 }
+
+struct PARAMS {
+    OPCOESMOTOR tMotor;
+    int32_t lQuadros = 5000;
+    OPC_FAIXA tSementes{1, 1};
+    int iJobs = 0;
+    bool bJson = false;
+};
+
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Quadros<&PARAMS::lQuadros>("quadros de cada rodada (5000)"),
+    OPC_Semente<&PARAMS::tMotor>("um chao: o estado inicial do gerador (1)"),
+    OPC_Sementes<&PARAMS::tSementes>("--seeds", "A-B",
+                                     "os chaos das sementes A a B: media e desvio de cada indice"),
+    OPC_Velocidade<&PARAMS::tMotor>(),
+    OPC_Chao<&PARAMS::tMotor>("espaco estavel minimo e variacao vertical do chao (60,10)"),
+    OPC_Plano<&PARAMS::tMotor>(),
+    OPC_Jobs<&PARAMS::iJobs>("threads, 0 = uma por processador (0); o resultado nao muda"),
+    OPC_Sinal<&PARAMS::bJson>("--json", "uma linha JSON por tabela, com as chaves do CSV"),
+    OPC_Recusa("--rules", "nao vale aqui: as tabelas vem da entrada padrao"),
+    OPC_Recusa("--conventional", "nao vale aqui: as tabelas vem da entrada padrao"),
+};
 
 }  // namespace
 
@@ -260,50 +245,35 @@ bool AVA_LeTabela(const std::string& sLinha, TABELA& t, std::string& sErro) {
     return true;
 }
 
+const OPC_COMANDO tAVA_Comando = {
+    "eval",
+    "[opcoes] < TABELAS",
+    "Le tabelas de regras da entrada padrao, uma por linha, e escreve para cada uma os\n"
+    "indices nos mesmos chaos, com as colunas e os numeros de susp compare --csv (config =\n"
+    "o numero da linha), cada resposta assim que ela e as anteriores ficam prontas.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+    MaisAjuda,
+};
+
 int AVA_Comando(int argc, char** argv) {
     ESTADO e;
-    OPCOESMOTOR tMotor;
-    int iJobs = 0;
-    bool bSemente = false, bSementes = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        int64_t l = 0;
-        if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 0;
-        } else if (std::strcmp(a, "--rules") == 0 || std::strcmp(a, "--conventional") == 0) {
-            return Erro("%s nao vale aqui: as tabelas vem da entrada padrao", a);
-        } else if (std::strcmp(a, "--json") == 0) {
-            e.bJson = true;
-        } else if (std::strcmp(a, "--frames") == 0) {
-            if (!v || v[0] == '+' || !OPC_LeInteiro(v, 1, INT32_MAX, l)) {
-                return Erro("--frames pede um inteiro de 1 a 2147483647: '%s'", v ? v : "");
-            }
-            e.lQuadros = static_cast<int32_t>(l);
-            ++i;
-        } else if (std::strcmp(a, "--seeds") == 0) {
-            if (!LeSementes(v, e.uIni, e.uFim)) {
-                return Erro("--seeds pede A-B, inteiros de 0 a 4294967295 com A <= B: '%s'",
-                            v ? v : "");
-            }
-            bSementes = true;
-            ++i;
-        } else if (std::strcmp(a, "--jobs") == 0) {
-            if (!v || v[0] == '+' || !OPC_LeInteiro(v, 1, 4096, l)) {
-                return Erro("--jobs pede um inteiro de 1 a 4096: '%s'", v ? v : "");
-            }
-            iJobs = static_cast<int>(l);
-            ++i;
-        } else if (const int r = OPC_LeMotor(argc, argv, i, tMotor); r != 0) {
-            if (r < 0) return 2;
-            if (std::strcmp(a, "--seed") == 0) bSemente = true;
-        } else {
-            return Erro("opcao invalida: %s", a);
-        }
+    PARAMS p;
+    OPC_LIDAS tLidas;
+    if (const int r = OPC_Le(tAVA_Comando, argc, argv, &p, &tLidas); r >= 0) return r;
+    if (tLidas.Dada("--seed") && tLidas.Dada("--seeds")) {
+        return OPC_ErroUso(tAVA_Comando, "--seed e --seeds juntos: use um so");
     }
-    if (bSemente && bSementes) return Erro("%s", "--seed e --seeds juntos: use um so");
-    if (bSemente) e.uIni = e.uFim = tMotor.tConfig.uSemente;
+    const OPCOESMOTOR& tMotor = p.tMotor;
+    e.lQuadros = p.lQuadros;
+    e.bJson = p.bJson;
+    e.uIni = p.tSementes.uIni;
+    e.uFim = p.tSementes.uFim;
+    if (tLidas.Dada("--seed")) e.uIni = e.uFim = tMotor.tConfig.uSemente;
+    int iJobs = p.iJobs;
     e.tBase = tMotor.tConfig;
     e.tBase.bConvencional = false;
     if (!AJU_CarregaRodas(e.tRodas)) return 1;

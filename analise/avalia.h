@@ -13,3 +13,6 @@ bool AVA_LeTabela(const std::string& sLinha, TABELA& t, std::string& sErro);
 
 // argv[0] is "eval". 0 done (every line answered, good or not); 1 failure; 2 usage.
 int AVA_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tAVA_Comando;

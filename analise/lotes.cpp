@@ -7,55 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "susp/opcoes.h"
-
-#ifndef SUSP_VERSAO
-#define SUSP_VERSAO "0"
-#endif
 
 namespace {
 
 constexpr const char* kCabeca = "susp-parte ";
 
-bool LeI(const char* pvtc, int64_t lMin, int64_t lMax, int64_t& l) {
-    return pvtc && *pvtc != '+' && OPC_LeInteiro(pvtc, lMin, lMax, l);
-}
-
 }  // namespace
 
-int LOT_LeOpcao(const char* pvtcCmd, int argc, char** argv, int& i, LOT_FATIA& f) {
-    const char* a = argv[i];
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (std::strcmp(a, "--part") == 0) {
-        if (!v || !*v) {
-            fprintf(stderr, "susp: %s: --part pede um nome de arquivo\n", pvtcCmd);
-            return -1;
-        }
-        f.pvtcParte = v;
-        ++i;
-        return 1;
-    }
-    if (std::strcmp(a, "--shard") != 0) return 0;
-    const char* pBarra = v ? std::strchr(v, '/') : nullptr;
-    int64_t lI = 0, lN = 0;
-    if (!pBarra || !LeI(std::string(v, pBarra).c_str(), 1, 1000000, lI) ||
-        !LeI(pBarra + 1, 1, 1000000, lN) || lI > lN) {
-        fprintf(stderr, "susp: %s: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '%s'\n",
-                pvtcCmd, v ? v : "");
-        return -1;
-    }
-    f.iI = static_cast<int>(lI);
-    f.iN = static_cast<int>(lN);
-    ++i;
-    return 1;
-}
-
-bool LOT_Confere(const char* pvtcCmd, const LOT_FATIA& f) {
-    if ((f.iN > 0) == (f.pvtcParte != nullptr)) return true;
-    fprintf(stderr, "susp: %s: %s\n", pvtcCmd,
-            f.iN > 0 ? "--shard pede --part ARQ (onde gravar a parte)"
-                     : "--part pede --shard I/N (qual parte rodar)");
-    return false;
+int LOT_Confere(const OPC_COMANDO& c, const LOT_FATIA& f) {
+    if ((f.iN > 0) == (f.pvtcParte != nullptr)) return -1;
+    return OPC_ErroUso(c, "%s", f.iN > 0 ? "--shard pede --part ARQ (onde gravar a parte)"
+                                         : "--part pede --shard I/N (qual parte rodar)");
 }
 
 void LOT_Faixa(int64_t lTotal, int iI, int iN, int64_t& lIni, int64_t& lFim) {
@@ -64,7 +26,7 @@ void LOT_Faixa(int64_t lTotal, int iI, int iN, int64_t& lIni, int64_t& lFim) {
 }
 
 const char* LOT_Versao() {
-    return "susp " SUSP_VERSAO;
+    return pvtcOPC_Versao;
 }
 
 uint64_t LOT_Soma(const std::string& s) {

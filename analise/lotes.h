@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "analise/figuras.h"
+#include "opcoes/opcoes.h"
 
-// --shard I/N and --part FILE of a command; iN 0 when not given.
-struct LOT_FATIA {
-    int iI = 0, iN = 0;
+// --shard I/N (OPC_Fatia) and --part FILE (OPC_Parte) of a command; iN 0 when not given.
+struct LOT_FATIA : OPC_FATIA {
     const char* pvtcParte = nullptr;
 };
 
-// Takes --shard or --part at argv[i] (moving i to its value). 0: not one of them; 1: taken;
-// -1: bad value (message printed, "susp: CMD: ...").
-int LOT_LeOpcao(const char* pvtcCmd, int argc, char** argv, int& i, LOT_FATIA& f);
-// Both or neither given: false with the message printed.
-bool LOT_Confere(const char* pvtcCmd, const LOT_FATIA& f);
+// Both or neither given: -1 to go on, else 2 with the message printed in c's style.
+int LOT_Confere(const OPC_COMANDO& c, const LOT_FATIA& f);
 // Share iI of iN (1 <= iI <= iN) of lTotal items: positions lIni .. lFim-1, 0-based, with
 // lIni = floor((iI-1) * lTotal / iN) and lFim = floor(iI * lTotal / iN).
 void LOT_Faixa(int64_t lTotal, int iI, int iN, int64_t& lIni, int64_t& lFim);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
@@ -44,12 +45,16 @@ struct ENTRADA {
     const char* pvtcNome;
     const CONJUNTO* ptvConj;
     int32_t lMin, lMax;
+    int32_t lLonge;  // the FIS shoulders' flat top reaches -lLonge and lLonge
 };
 constexpr ENTRADA ktvEntradas[2] = {
-    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax},
-    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax},
+    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax, kEXP_AcelLonge},
+    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax, kEXP_PosLonge},
 };
 constexpr const char* kSaida = "forca";
+const ENTRADA& Entrada(int16_t iEntrada) {
+    return ktvEntradas[iEntrada == 0 ? 0 : 1];
+}
 constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
 // The force of I: what the system's own defuzzification falls back on when nothing fires.
 constexpr int32_t kForcaNeutra = 2000;
@@ -106,14 +111,17 @@ std::string TermoFcl(const CONJUNTO& c) {
     }
 }
 
-// A FIS trapezoid is 0 outside its outer feet, so a shoulder is held at 1 out to the end of the
-// declared range and no further.
+// A FIS trapezoid is 0 outside its outer feet, and readers want a < b <= c < d: a shoulder is
+// a trapezoid whose top runs from far beyond the declared range to the set's breakpoint, its
+// outer foot one unit further out.
 std::string TermoFis(const CONJUNTO& c, const ENTRADA& e) {
     switch (c.iForma) {
         case kOmbroEsq:
-            return "'trapmf',[" + N(e.lMin) + " " + N(e.lMin) + " " + N(c.p1) + " " + N(c.p2) + "]";
+            return "'trapmf',[" + N(-e.lLonge - 1) + " " + N(-e.lLonge) + " " + N(c.p1) + " " +
+                   N(c.p2) + "]";
         case kOmbroDir:
-            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lMax) + " " + N(e.lMax) + "]";
+            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lLonge) + " " +
+                   N(e.lLonge + 1) + "]";
         default:
             return "'trimf',[" + N(c.p1) + " " + N(c.p2) + " " + N(c.p3) + "]";
     }
@@ -165,6 +173,7 @@ std::string Fcl() {
     s += std::string("    ") + kSaida + " : REAL;\nEND_VAR\n";
     for (const ENTRADA& e : ktvEntradas) {
         s += std::string("\nFUZZIFY ") + e.pvtcNome + "\n";
+        s += "    RANGE := (" + N(e.lMin) + " .. " + N(e.lMax) + ");\n";
         for (int i = 0; i < 5; ++i) {
             s += std::string("    TERM ") + pvtcConj[i] + " := " + TermoFcl(e.ptvConj[i]) + ";\n";
         }
@@ -231,19 +240,40 @@ std::string Fis() {
     return s;
 }
 
-void Uso(FILE* pArq) {
-    fputs(
-        "Uso: susp export [--rules ARQ] --format fll|fcl|fis [--out ARQ]\n"
-        "Escreve o controlador fuzzy (conjuntos, regras, forcas) no formato de outras "
-        "ferramentas.\n"
-        "  --rules ARQ    tabela de regras, lida como o comando \"l\" a le; sem ela, a padrao\n"
-        "  --format FMT   fll: linguagem do fuzzylite, uma regra por conjunto de saida usado\n"
-        "                 fcl: Fuzzy Control Language (IEC 61131-7), as mesmas regras, COGS\n"
-        "                 fis: sistema Sugeno das 25 regras, agregacao max, media ponderada\n"
-        "  --out ARQ      escreve em ARQ (sem ele, na saida padrao)\n"
-        "  --help         mostra este texto e sai\n",
-        pArq);
-}
+struct PARAMS {
+    const char* pvtcRegras = nullptr;
+    const char* pvtcSaida = nullptr;
+    int iFormato = -1;
+};
+
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Entrada<&PARAMS::pvtcRegras>(
+        "--rules", "ARQ", "tabela de regras, lida como o comando \"l\" a le; sem ela, a padrao"),
+    OPC_Escolha<&PARAMS::iFormato>(
+        "--format", "fll|fcl|fis",
+        "fll: linguagem do fuzzylite, uma regra por conjunto de saida usado\n"
+        "fcl: Fuzzy Control Language (IEC 61131-7), as mesmas regras, COGS\n"
+        "fis: sistema Sugeno das 25 regras, agregacao max, media ponderada"),
+    OPC_Saida<&PARAMS::pvtcSaida>("--out", "ARQ", "escreve em ARQ (sem ele, na saida padrao)"),
+};
+
+}  // namespace
+
+// The formats in the order of --format's words.
+static_assert(EXP_FLL == 0 && EXP_FCL == 1 && EXP_FIS == 2);
+
+const OPC_COMANDO tEXP_Comando = {
+    "export",
+    "[--rules ARQ] --format fll|fcl|fis [--out ARQ]",
+    "Escreve o controlador fuzzy (conjuntos, regras, forcas) no formato de outras ferramentas.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+};
+
+namespace {
 
 // Writes the text to a temporary file beside sArq and renames it over sArq, so a failure
 // leaves no partial file (and an older one untouched). 0 done, 1 failed with the message.
@@ -283,6 +313,31 @@ int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
 
 }  // namespace
 
+const char* EXP_NomeEntrada(int16_t iEntrada) {
+    return Entrada(iEntrada).pvtcNome;
+}
+
+double EXP_Grau(int16_t iEntrada, int16_t iConj, double x) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    switch (c.iForma) {
+        case kOmbroEsq:
+            return x <= c.p1 ? 1.0 : x >= c.p2 ? 0.0 : (c.p2 - x) / (c.p2 - c.p1);
+        case kOmbroDir:
+            return x <= c.p1 ? 0.0 : x >= c.p2 ? 1.0 : (x - c.p1) / (c.p2 - c.p1);
+        default:
+            if (x <= c.p1 || x >= c.p3) return 0.0;
+            return x <= c.p2 ? (x - c.p1) / (c.p2 - c.p1) : (c.p3 - x) / (c.p3 - c.p2);
+    }
+}
+
+int EXP_Quebras(int16_t iEntrada, int16_t iConj, double* pvtdQuebras) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    pvtdQuebras[0] = c.p1;
+    pvtdQuebras[1] = c.p2;
+    pvtdQuebras[2] = c.p3;
+    return c.iForma == kTriangulo ? 3 : 2;
+}
+
 int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16_t* pixPos) {
     sTexto.clear();
     for (int16_t i = 0; i < 5; ++i) {
@@ -309,43 +364,12 @@ int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16
 }
 
 int EXP_Comando(int argc, char** argv) {
-    const char* pvtcRegras = nullptr;
-    const char* pvtcSaida = nullptr;
-    int16_t iFormato = -1;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool bTemValor = i + 1 < argc;
-        if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 0;
-        } else if (std::strcmp(a, "--rules") == 0 && bTemValor) {
-            pvtcRegras = argv[++i];
-        } else if (std::strcmp(a, "--out") == 0 && bTemValor) {
-            pvtcSaida = argv[++i];
-        } else if (std::strcmp(a, "--format") == 0 && bTemValor) {
-            const char* f = argv[++i];
-            if (std::strcmp(f, "fll") == 0) {
-                iFormato = EXP_FLL;
-            } else if (std::strcmp(f, "fcl") == 0) {
-                iFormato = EXP_FCL;
-            } else if (std::strcmp(f, "fis") == 0) {
-                iFormato = EXP_FIS;
-            } else {
-                fprintf(stderr, "susp: export: formato desconhecido: %s\n", f);
-                Uso(stderr);
-                return 2;
-            }
-        } else {
-            fprintf(stderr, "susp: export: opcao invalida ou sem valor: %s\n", a);
-            Uso(stderr);
-            return 2;
-        }
-    }
-    if (iFormato < 0) {
-        fputs("susp: export: falta --format\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
+    PARAMS p;
+    if (const int r = OPC_Le(tEXP_Comando, argc, argv, &p); r >= 0) return r;
+    if (p.iFormato < 0) return OPC_ErroUso(tEXP_Comando, "falta --format");
+    const char* pvtcRegras = p.pvtcRegras;
+    const char* pvtcSaida = p.pvtcSaida;
+    const int16_t iFormato = static_cast<int16_t>(p.iFormato);
 
     if (pvtcRegras) {
         errno = 0;
@@ -353,6 +377,7 @@ int EXP_Comando(int argc, char** argv) {
             fprintf(stderr, "susp: %s: %s\n", pvtcRegras, TextoErroRegras(errno));
             return 1;
         }
+        if (OPC_ConfereTabela(pvtcRegras, vtiRegras) != 0) return 2;
     }
 
     std::string sTexto;

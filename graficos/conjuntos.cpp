@@ -102,8 +102,8 @@ void CamadaEixos(cairo_t* cr, const LEIAUTECONJUNTOS& l) {
         {-4000, 1000, 2000, 3000, 12000},
     };
     static const char* const vtcTitulos[3] = {
-        "aceleracao fAcel (px/s\u00b2)",
-        "posicao iPosPneu (px, inteiro)",
+        "aceleracao (px/s\u00b2)",
+        "posicao do pneu (px, inteiro)",
         "forca",
     };
     for (int p = 0; p < 3; ++p) {

@@ -70,3 +70,24 @@ struct RODAS {
 // a trace row to pTraco when not null). 0 done; 1 out of memory.
 int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const RODAS& tRodas,
                int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs);
+
+// What the controller saw and did in the calling thread's last frame, for an instrument that
+// shows it live (the inspector). Read-only: the run fills it, and nothing it holds reaches the
+// run. Under the conventional model the controller does not run: its fields keep the last
+// fuzzy frame's values (bFuzzyRodou false before the first).
+struct INSPECAO {
+    int16_t iTipoSusp = 0;      // model of the last frame: 0 fuzzy, 1 conventional
+    bool bFuzzyRodou = false;   // the controller ran at least once
+    float fEntradaAcel = 0;     // its acceleration input: fAcel + the previous fAcelFinal
+    int16_t iEntradaPos = 0;    // its position input: iPosPneu
+    float vtfPerts[5][5] = {};  // firing degree of each rule [acceleration set][position set]
+    float vtfForcas[5] = {};    // degree of each output set
+    int16_t iForca = 0;         // its force, iForcaSusp
+    float fAmpAmort = 0;        // conventional: amplitude and phase of the oscillation
+    float fPhiAmort = 0;        //
+    const int16_t (*pvtiTabela)[5] = nullptr;  // the rule table in force (read it, never write)
+};
+// The calling thread's record, updated by every frame once MOT_LigaInspecao(true) was called on
+// that thread (off by default, so that batch runs pay nothing for it).
+const INSPECAO& MOT_Inspecao();
+void MOT_LigaInspecao(bool bLiga);

@@ -152,6 +152,8 @@ class Execucao {
       evento: () => (this.vtiEventos.length ? this.vtiEventos.shift() : -1),
       mostra: (p, x, y, w, h) => this.tTela.mostra(this.imagem(p), x, y, w, h),
       espera: (iMs) => this.espera(iMs),
+      // inspector hook (web/inspetor.js)
+      mostraInspetor: (p, w, h) => this.tTela.mostraInspetor(this.bytes(p, w * h * 4), w, h),
     };
     const wasi = this.wasi();
     // A call this store does not provide answers "not supported" instead of failing the link.
@@ -558,8 +560,13 @@ function Pagina() {
   window.addEventListener('resize', ajustaEscala);
   ajustaEscala();
 
+  // inspector hook (web/inspetor.js): its canvas, and the pointer's events for the module.
+  const tInspetor = typeof InspetorDaPagina === 'function'
+      ? InspetorDaPagina(bRoteiro, tParametros, (i) => tExecucao && tExecucao.evento(i))
+      : {ligado: () => false, mostra: () => {}};
   const tTela = {
     mostra: (tImagem, x, y, w, h) => ctx.putImageData(tImagem, 0, 0, x, y, w, h),
+    mostraInspetor: tInspetor.mostra,  // inspector hook
     aoAtualizarArquivo: (sNome) => {
       if (sNome.startsWith('.') || kSprites.includes(sNome)) return;
       sArquivoAtual = sNome;
@@ -578,6 +585,7 @@ function Pagina() {
       vtsArgs = vtsArgs.concat(['--headless', '--keys', 'roteiro']);
       if (tParametros.has(sParamQuadros)) vtsArgs.push('--frames', tParametros.get(sParamQuadros));
     }
+    if (tInspetor.ligado()) vtsArgs.push('--inspect');  // inspector hook
     tExecucao = new Execucao(tModulo, vtsArgs, tArmazem, tTela);
     if (!bRoteiro) tExecucao.vtiEventos.push(...vtiAntes.splice(0));
     let iCodigo;

@@ -233,6 +233,8 @@ std::string LeLinhaDigitada() {
             if (iVeio < 0) vtcLinha.clear();  // the window closed: nothing was entered
             if (iVeio <= 0) break;            // input over: what was typed stands
         }
+        // A pointer event is no typing: a line input lets it go (the window queues none then).
+        if (PLT_TiraPonteiro() >= 0) continue;
         const uint8_t uChar = PLT_TiraTecla();
         if (uChar == '\r' || uChar == '\n') {
             bFimDigitado = true;
@@ -275,6 +277,10 @@ int nPLT_CelulasPendentes = 0;
 // A cell that still shows the glyph of its character is left as it is. test_plataforma holds
 // this to drawing every glyph at once (DrawingThatSkipsKnownPixelsLeavesThePlainScreen,
 // TextWrittenAgainOverADrawingShowsItsGlyphAgain).
+const uint8_t* PLT_GlifoVga(uint8_t uChar) {
+    return vtuFonteVga[uChar];
+}
+
 void PLT_DesenhaCelulasPendentes() {
     const int n = nPLT_CelulasPendentes;
     nPLT_CelulasPendentes = 0;
