@@ -11,7 +11,9 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#if !defined(__wasi__)
 #include <csignal>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,8 @@
 #include "analise/ajuste_interno.h"
 #include "analise/saida.h"
 #include "graph/graph.h"
-#include "sfuzzy/sfuzzy.h"
 #include "opcoes/opcoes.h"
+#include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
 namespace {
@@ -74,9 +76,10 @@ const OPC_OPCAO vtOpcoes[] = {
     OPC_Inteiro<&AJU_PARAMS::lOrcamento>("--budget", "N", 1, 1000000000,
                                          "avaliacoes de tabela, 1 a 1000000000 (4000), somadas\n"
                                          "as de todas as buscas"),
-    OPC_Decimal<&AJU_PARAMS::dTempo>("--time", "S", 1, 31536000000,
-                                     "para apos S segundos, no lugar de --budget: o resultado passa\n"
-                                     "a depender da velocidade da maquina"),
+    OPC_Decimal<&AJU_PARAMS::dTempo>(
+        "--time", "S", 1, 31536000000,
+        "para apos S segundos, no lugar de --budget: o resultado passa\n"
+        "a depender da velocidade da maquina"),
     OPC_Jobs<&AJU_PARAMS::iJobs>("threads, 0 = uma por processador (0)"),
     OPC_Natural64<&AJU_PARAMS::uSemente>("--random-seed", "S",
                                          "semente da busca, 0 a 18446744073709551615 (1)"),
@@ -168,9 +171,11 @@ bool PodeGravar(const char* pvtcArq) {
 
 // ---- Stop request ----
 
+#if !defined(__wasi__)
 extern "C" void AoInterromper(int) {
     bAJU_Parar = true;
 }
+#endif
 
 double Segundos(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -244,14 +249,17 @@ int AJU_Comando(int argc, char** argv) {
     tTreino.lQuadros = p.lQuadros;
     tTreino.tRodas = tRodas;
 
-    // Ctrl+C ends the search at the next unit; a second one ends the program as usual.
+    bAJU_Parar = false;
+#if !defined(__wasi__)
+    // Ctrl+C ends the search at the next unit; a second one ends the program as usual (the
+    // page's module has no signals).
     struct sigaction tAcao {
     }, tAntiga{};
     tAcao.sa_handler = AoInterromper;
     sigemptyset(&tAcao.sa_mask);
     tAcao.sa_flags = SA_RESETHAND;
-    bAJU_Parar = false;
     sigaction(SIGINT, &tAcao, &tAntiga);
+#endif
 
     // The searches in order, each on every thread; a share runs only its own.
     int64_t lIni = 0, lFim = p.iReinicios;
@@ -267,7 +275,9 @@ int AJU_Comando(int argc, char** argv) {
         lAvaliacoes += r.lAvaliacoes;
     }
     const double dSegundos = Segundos(t0);
+#if !defined(__wasi__)
     sigaction(SIGINT, &tAntiga, nullptr);
+#endif
     fprintf(stderr, "susp: tune: %lld avaliacoes em %.1f s (%.0f por segundo)\n",
             static_cast<long long>(lAvaliacoes), dSegundos,
             dSegundos > 0 ? static_cast<double>(lAvaliacoes) / dSegundos : 0.0);

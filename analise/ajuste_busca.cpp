@@ -204,10 +204,9 @@ void AJU_Busca(const AJU_PARAMS& p, const CHAOS& tTreino, const TABELA& tInicio,
     // The start table first: its stop frames are the bar that no result may pass, the same bar
     // in every search.
     const int iChaos = tTreino.iChaos;
-    const int iInicio =
-        AJU_Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
-            ? AJU_Avalia(tTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bAJU_Parar)
-            : -1;
+    const int iInicio = AJU_Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
+                            ? AJU_Avalia(tTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bAJU_Parar)
+                            : -1;
     r.tMelhor = tInicio;
     if (iInicio != 0) {
         Fim(iInicio < 0 ? kAJU_SemMemoria : kAJU_Interrompido);

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#if !defined(__wasi__)
 #include <thread>
+#endif
 
 #include "analise/ajuste.h"
 #include "analise/compara_partes.h"
@@ -167,6 +169,10 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
 
     PROGRESSO tProg;
     PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
+#if defined(__wasi__)
+    // No threads in the page's module: the units run here, without the line.
+    PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+#else
     if (tPedido.bProgresso && tProg.bAtivo) {
         // The workers run on their own threads; this one only draws the line.
         std::atomic<bool> bFim{false};
@@ -183,6 +189,7 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     } else {
         PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
     }
+#endif
 
     for (char b : t.vtbFalhou) {
         if (b) {

@@ -34,7 +34,7 @@ struct CMP_PEDIDO {
     // figures unset and the means uncomputed (CMP_Resume does them once every seed is in).
     int64_t lPosIni = 0;
     int64_t lPosFim = -1;
-    bool bLargo = false;      // the table with every column, however wide (--wide)
+    bool bLargo = false;  // the table with every column, however wide (--wide)
 };
 
 // The result of one config.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace {
 
 constexpr const char* kCabeca = "susp-parte ";
@@ -16,8 +15,9 @@ constexpr const char* kCabeca = "susp-parte ";
 
 int LOT_Confere(const OPC_COMANDO& c, const LOT_FATIA& f) {
     if ((f.iN > 0) == (f.pvtcParte != nullptr)) return -1;
-    return OPC_ErroUso(c, "%s", f.iN > 0 ? "--shard pede --part ARQ (onde gravar a parte)"
-                                         : "--part pede --shard I/N (qual parte rodar)");
+    return OPC_ErroUso(c, "%s",
+                       f.iN > 0 ? "--shard pede --part ARQ (onde gravar a parte)"
+                                : "--part pede --shard I/N (qual parte rodar)");
 }
 
 void LOT_Faixa(int64_t lTotal, int iI, int iN, int64_t& lIni, int64_t& lFim) {

@@ -1,8 +1,10 @@
 #include "analise/paralelo.h"
 
 #include <atomic>
+#if !defined(__wasi__)
 #include <thread>
 #include <vector>
+#endif
 
 #include "graph/platform/plataforma.h"
 
@@ -23,9 +25,15 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
             pfn(pCtx, i);
         }
     };
+#if defined(__wasi__)
+    // The page's module has no threads: the calling one runs every unit, in index order (a page
+    // spreads work over Web Workers by shares instead).
+    Trabalha();
+#else
     std::vector<std::thread> vtThreads;
     vtThreads.reserve(static_cast<size_t>(iJobs - 1));
     for (int j = 1; j < iJobs; ++j) vtThreads.emplace_back(Trabalha);
     Trabalha();
     for (std::thread& t : vtThreads) t.join();
+#endif
 }

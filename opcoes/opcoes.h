@@ -164,9 +164,9 @@ struct OPC_FAIXA {
     int64_t Chaos() const { return int64_t{uFim} - uIni + 1; }
 };
 
-constexpr int64_t kOPC_MaxChaos = 1000000;  // --seeds
-constexpr int64_t kOPC_MaxJobs = 4096;      // --jobs; 0 = one per processor
-constexpr int64_t kOPC_MaxFatias = 1000000; // --shard I/N: N at most this
+constexpr int64_t kOPC_MaxChaos = 1000000;   // --seeds
+constexpr int64_t kOPC_MaxJobs = 4096;       // --jobs; 0 = one per processor
+constexpr int64_t kOPC_MaxFatias = 1000000;  // --shard I/N: N at most this
 
 // --shard I/N: share I of N of a command's work (iN 0: the whole of it). A command keeps it in a
 // struct of its own that derives from this one, beside the --part file.
