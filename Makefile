@@ -112,6 +112,14 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
               graficos/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
+# compare, tune and merge with their shards and parts, compiled for the module (no threads there:
+# the units run on the calling thread) so that a page that runs shares in Web Workers can link
+# them; the module above does not carry them yet, the build only checks that they compile.
+WEB_LOTES   = analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp analise/lotes.cpp \
+              analise/compara.cpp analise/compara_partes.cpp analise/junta.cpp \
+              analise/ajuste.cpp analise/ajuste_tabela.cpp analise/ajuste_busca.cpp \
+              analise/ajuste_relatorio.cpp analise/ajuste_partes.cpp
+WEB_LOTES_OBJS = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_LOTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
@@ -129,14 +137,14 @@ WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor
 web: deps deps-web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target graph
-	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS)
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_LOTES_OBJS)
 	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes)"
 
 $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
 	@mkdir -p $(dir $@)
 	$(WASM_CXX) $(WASM_FLAGS) -MMD -MP -c $< -o $@
 
--include $(WEB_OBJS:.o=.d)
+-include $(WEB_OBJS:.o=.d) $(WEB_LOTES_OBJS:.o=.d)
 
 # Asyncify lets the module's waits (susp.espera) return to the page and resume later.
 $(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
