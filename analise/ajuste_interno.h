@@ -49,6 +49,7 @@ struct AJU_PARAMS {
     const char* pvtcSaida = nullptr;
     const char* pvtcLog = nullptr;
     LOT_FATIA tFatia;
+    const char* pvtcComando = "tune";  // the command that writes the outputs, for messages
 };
 
 enum AJU_MOTIVO { kAJU_Orcamento, kAJU_Tempo, kAJU_Interrompido, kAJU_Esgotada, kAJU_SemMemoria };

@@ -206,6 +206,7 @@ int AJU_Junta(const std::vector<LOT_PARTE>& vtPartes, const char* pvtcSaida, con
     p.pvtcSaida = pvtcSaida;
     p.pvtcLog = pvtcLog;
     p.iJobs = iJobs;
+    p.pvtcComando = "merge";
     RODAS tRodas;
     if (!AJU_CarregaRodas(tRodas)) return 1;
     const int iStatus = AJU_Conclui(p, tConfig, tInicio, vt, tRodas);

@@ -248,7 +248,7 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
            static_cast<long long>(mM.lBatente));
     printf("Gravado: %s\n", p.pvtcSaida);
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && iStatus == 0) {
-        fprintf(stderr, "susp: tune: saida padrao: %s (a tabela foi gravada em %s)\n",
+        fprintf(stderr, "susp: %s: saida padrao: %s (a tabela foi gravada em %s)\n", p.pvtcComando,
                 std::strerror(errno ? errno : EIO), p.pvtcSaida);
         iStatus = 1;
     }

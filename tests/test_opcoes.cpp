@@ -660,17 +660,30 @@ TEST(Ajuda, HelpAndVersionSayWhenStandardOutputFails) {
     }
 }
 
-// tune whose report cannot be written says so (the table is written first).
+// tune, and the merge of its shares, whose report cannot be written say so (the table is
+// written first).
 TEST(Ajuda, TuneSaysWhenItsReportCannotBeWritten) {
     Diretorio d;
-    const SAIDA s = Executa(
-        d, "tune --frames 1 --seeds 1-1 --holdout 2-2 --budget 1 --out o.regras", ">/dev/full");
-    EXPECT_EQ(s.iStatus, 1);
-    EXPECT_NE(s.sErro.find("susp: tune: saida padrao: No space left on device (a tabela foi "
-                           "gravada em o.regras)\n"),
-              std::string::npos)
-        << s.sErro;
-    EXPECT_TRUE(fs::exists(d.Caminho() / "o.regras"));
+    const char* kTune = "tune --frames 1 --seeds 1-1 --holdout 2-2 --budget 1 ";
+    ASSERT_EQ(Executa(d, std::string(kTune) + "--shard 1/1 --part t.parte").iStatus, 0);
+    const struct {
+        std::string sArgs;
+        const char* pvtcComando;
+    } kCasos[] = {{std::string(kTune) + "--out o.regras", "tune"},
+                  {"merge t.parte --out o.regras", "merge"}};
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.sArgs);
+        fs::remove(d.Caminho() / "o.regras");
+        const std::string& sArgs = c.sArgs;
+        const SAIDA s = Executa(d, sArgs, ">/dev/full");
+        EXPECT_EQ(s.iStatus, 1);
+        EXPECT_NE(s.sErro.find("susp: " + std::string(c.pvtcComando) +
+                               ": saida padrao: No space left on device (a tabela foi gravada "
+                               "em o.regras)\n"),
+                  std::string::npos)
+            << s.sErro;
+        EXPECT_TRUE(fs::exists(d.Caminho() / "o.regras"));
+    }
 }
 
 // Every command finds the sprites the same way: from an empty working folder, the program's data
