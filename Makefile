@@ -113,13 +113,17 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
               graficos/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 # compare, tune and merge with their shards and parts, compiled for the module (no threads there:
-# the units run on the calling thread) so that a page that runs shares in Web Workers can link
-# them; the module above does not carry them yet, the build only checks that they compile.
+# the units run on the calling thread) for a page that runs shares in Web Workers. The page's
+# module does not carry them yet; obj/lotes.wasm, a command-line module of the three over the
+# same objects, lets tests/web/confere_lotes_wasm.sh check them against the program.
 WEB_LOTES   = analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp analise/lotes.cpp \
               analise/compara.cpp analise/compara_partes.cpp analise/junta.cpp \
               analise/ajuste.cpp analise/ajuste_tabela.cpp analise/ajuste_busca.cpp \
               analise/ajuste_relatorio.cpp analise/ajuste_partes.cpp
 WEB_LOTES_OBJS = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_LOTES))
+WEB_LOTES_BASE = $(filter-out $(BUILD_WEB)/obj/programa/% $(BUILD_WEB)/obj/inspetor/% \
+                   $(BUILD_WEB)/obj/graficos/%,$(WEB_OBJS))
+WEB_LOTES_WASM = $(BUILD_WEB)/obj/lotes.wasm
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
@@ -137,14 +141,18 @@ WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor
 web: deps deps-web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target graph
-	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_LOTES_OBJS)
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_LOTES_WASM)
 	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes)"
 
 $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
 	@mkdir -p $(dir $@)
 	$(WASM_CXX) $(WASM_FLAGS) -MMD -MP -c $< -o $@
 
--include $(WEB_OBJS:.o=.d) $(WEB_LOTES_OBJS:.o=.d)
+-include $(WEB_OBJS:.o=.d) $(WEB_LOTES_OBJS:.o=.d) $(BUILD_WEB)/obj/tests/web/lotes_wasm.d
+
+# No waits in these commands: no Asyncify pass.
+$(WEB_LOTES_WASM): $(WEB_LOTES_BASE) $(WEB_LOTES_OBJS) $(BUILD_WEB)/obj/tests/web/lotes_wasm.o
+	$(WASM_CXX) $(WASM_LINK) $^ -o $@
 
 # Asyncify lets the module's waits (susp.espera) return to the page and resume later.
 $(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
