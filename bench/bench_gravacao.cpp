@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "exporta/gravacao.h"
+#include "gravacao/gravacao.h"
 #include "graph/graph.h"
 #include "susp/susp.h"
 

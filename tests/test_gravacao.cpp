@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "exporta/gravacao.h"
+#include "gravacao/gravacao.h"
 #include "gif_leitura.h"
 #include "graph/platform/backend.h"
 
