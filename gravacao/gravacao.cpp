@@ -307,12 +307,3 @@ int GRV_Fecha(GRAVACAO* pGrv) {
     if (iStatus != 0) errno = iErrno;
     return iStatus;
 }
-
-void GRV_Abandona(GRAVACAO* pGrv) {
-    if (!pGrv) return;
-    const int iErro = errno;
-    Encerra(*pGrv);
-    AbandonaArquivo(*pGrv);
-    delete pGrv;
-    errno = iErro;
-}

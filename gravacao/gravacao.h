@@ -33,7 +33,3 @@ void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas
 // frees pGrv. 0 done; 1 when a write failed (errno tells why; the file there before keeps what
 // it held).
 int GRV_Fecha(GRAVACAO* pGrv);
-
-// Gives the recording up (a run that failed): stops the threads, removes what was written (the
-// file there before keeps what it held) and frees pGrv. Null: nothing.
-void GRV_Abandona(GRAVACAO* pGrv);

@@ -148,7 +148,8 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
 }
 
 // The run's output files, each opened (and so checked) before the run and put in place after
-// it; a run that fails gives every one up, so the files there before keep what they held.
+// it, also after a run that failed (they show what happened). Until then the files there before
+// keep what they held.
 struct SAIDAS {
     PLT_SAIDA* pTraco = nullptr;
     PLT_SAIDA* pTela = nullptr;
@@ -164,26 +165,30 @@ bool AbreUma(const char* pvtcArq, PLT_SAIDA*& pSaida) {
 }
 
 // 1 when the output could not be written, with its path and reason on stderr.
-int ConfirmaUma(const char* pvtcArq, PLT_SAIDA*& pSaida, bool bGrava) {
+int ConfirmaUma(const char* pvtcArq, PLT_SAIDA*& pSaida) {
     if (!pSaida) return 0;
     PLT_SAIDA* p = pSaida;
     pSaida = nullptr;
-    if (!bGrava) {
-        PLT_AbandonaSaida(p);
-        return 0;
-    }
     if (PLT_ConfirmaSaida(p) == 0) return 0;
     fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
     return 1;
 }
 
-// The screen or the console as the run left it, into its output (not yet put in place).
-void GravaFinal(PLT_SAIDA*& pSaida, const char* pvtcArq, int (*pfnGrava)(FILE*), int& iStatus) {
-    if (!pSaida || pfnGrava(PLT_FluxoSaida(pSaida)) == 0) return;
-    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
+// The screen or the console as the run left it, into its output (not yet put in place): 0, or
+// the reason it could not be written, the output then given up.
+int GravaFinal(PLT_SAIDA*& pSaida, int (*pfnGrava)(FILE*)) {
+    if (!pSaida || pfnGrava(PLT_FluxoSaida(pSaida)) == 0) return 0;
+    const int iErro = errno;
     PLT_AbandonaSaida(pSaida);
     pSaida = nullptr;
-    iStatus = 1;
+    return iErro;
+}
+
+// 1 when iErro says the output could not be written, with its path and reason on stderr.
+int RelataFinal(const char* pvtcArq, int iErro) {
+    if (iErro == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
+    return 1;
 }
 
 void AcumulaFiguras(void* pCtx, const AMOSTRA& a) {
@@ -242,7 +247,7 @@ void GravaQuadro(void* pCtx, const AMOSTRA& a) {
 }
 
 // --record: opened before the run (false: the path cannot be written, said why), closed after
-// (false: the file could not be written, said why). A run that failed gives the file up.
+// (false: the file could not be written, said why).
 bool AbreGravacao(const char* pvtcArq, GRAVACAO*& pGravacao) {
     if (!pvtcArq) return true;
     pGravacao = GRV_Abre(pvtcArq);
@@ -250,13 +255,8 @@ bool AbreGravacao(const char* pvtcArq, GRAVACAO*& pGravacao) {
     fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
     return false;
 }
-bool FechaGravacao(const char* pvtcArq, GRAVACAO* pGravacao, bool bGrava) {
-    if (!pGravacao) return true;
-    if (!bGrava) {
-        GRV_Abandona(pGravacao);
-        return true;
-    }
-    if (GRV_Fecha(pGravacao) == 0) return true;
+bool FechaGravacao(const char* pvtcArq, GRAVACAO* pGravacao) {
+    if (!pGravacao || GRV_Fecha(pGravacao) == 0) return true;
     fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
     return false;
 }
@@ -267,7 +267,7 @@ bool AbreGravacao(const char* pvtcArq, GRAVACAO*&) {
     if (pvtcArq) fputs("susp: --record nao existe nesta versao\n", stderr);
     return !pvtcArq;
 }
-bool FechaGravacao(const char*, GRAVACAO*, bool) {
+bool FechaGravacao(const char*, GRAVACAO*) {
     return true;
 }
 #endif
@@ -298,9 +298,12 @@ int RodaDemo(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabel
     int iStatus = Anima(tAnima);
 
     // The screen and the console as the run left them.
-    GravaFinal(tSaidas.pTela, o.pvtcTela, PLT_GravaTela, iStatus);
-    GravaFinal(tSaidas.pTexto, o.pvtcTexto, PLT_GravaTexto, iStatus);
+    const int iErroTela = GravaFinal(tSaidas.pTela, PLT_GravaTela);
+    const int iErroTexto = GravaFinal(tSaidas.pTexto, PLT_GravaTexto);
     closegraph();
+    if ((RelataFinal(o.pvtcTela, iErroTela) | RelataFinal(o.pvtcTexto, iErroTexto)) != 0) {
+        iStatus = 1;
+    }
     return iStatus;
 }
 
@@ -340,11 +343,10 @@ int Roda(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5]
                       ? RodaLote(o, tConfig, vtiTabela,
                                  tSaidas.pTraco ? PLT_FluxoSaida(tSaidas.pTraco) : nullptr, pAcum)
                       : RodaDemo(o, tConfig, vtiTabela, tSaidas, pAcum, pGravacao);
-    const bool bGrava = iStatus == 0;
-    if (ConfirmaUma(o.pvtcTraco, tSaidas.pTraco, bGrava) != 0) iStatus = 1;
-    if (ConfirmaUma(o.pvtcTela, tSaidas.pTela, bGrava) != 0) iStatus = 1;
-    if (ConfirmaUma(o.pvtcTexto, tSaidas.pTexto, bGrava) != 0) iStatus = 1;
-    if (!FechaGravacao(o.pvtcGravacao, pGravacao, bGrava)) iStatus = 1;
+    if (ConfirmaUma(o.pvtcTraco, tSaidas.pTraco) != 0) iStatus = 1;
+    if (ConfirmaUma(o.pvtcTela, tSaidas.pTela) != 0) iStatus = 1;
+    if (ConfirmaUma(o.pvtcTexto, tSaidas.pTexto) != 0) iStatus = 1;
+    if (!FechaGravacao(o.pvtcGravacao, pGravacao)) iStatus = 1;
     if (pAcum && iStatus == 0 && SAI_Grava(o.pvtcRelatorio, EscreveRelatorio, pAcum) != 0) {
         iStatus = 1;
     }
