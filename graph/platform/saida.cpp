@@ -17,6 +17,7 @@
 // (or the first, where the work has no boundary) removes every temporary file still open and
 // ends the program at once, with status 128 + the signal's number.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,10 +37,11 @@ namespace {
 
 enum MODO { kTroca, kNoLugar, kDireto };
 
-// The temporaries open now, for the signal handler: a slot is taken while its file exists.
+// The temporaries open now, for the signal handler: a slot is free (0), being filled (1) or
+// names a file that exists (2).
 constexpr int kVagas = 32;
 struct VAGA {
-    std::atomic<bool> bUsada{false};
+    std::atomic<int> iEstado{0};
     char vtcNome[PATH_MAX];
 };
 VAGA vtVagas[kVagas];
@@ -52,7 +54,7 @@ std::atomic<size_t> iTamMensagem{0};
 
 void RemoveTemporarios() {
     for (VAGA& v : vtVagas) {
-        if (v.bUsada.load()) unlink(v.vtcNome);
+        if (v.iEstado.load() == 2) unlink(v.vtcNome);
     }
 }
 
@@ -60,16 +62,17 @@ int TomaVaga(const char* pvtcNome) {
     if (std::strlen(pvtcNome) >= PATH_MAX) return -1;
     for (int i = 0; i < kVagas; ++i) {
         VAGA& v = vtVagas[i];
-        if (v.bUsada.load()) continue;
+        int iLivre = 0;
+        if (!v.iEstado.compare_exchange_strong(iLivre, 1)) continue;
         std::strcpy(v.vtcNome, pvtcNome);
-        bool bLivre = false;
-        if (v.bUsada.compare_exchange_strong(bLivre, true)) return i;
+        v.iEstado.store(2);
+        return i;
     }
     return -1;  // more outputs than slots: only a second signal could leave it behind
 }
 
 void LargaVaga(int i) {
-    if (i >= 0) vtVagas[i].bUsada.store(false);
+    if (i >= 0) vtVagas[i].iEstado.store(0);
 }
 
 #if !defined(__wasi__)
@@ -180,9 +183,22 @@ bool CriaTemporario(PLT_SAIDA& s) {
     const size_t ix = s.sAlvo.rfind('/');
     s.sTemp =
         (ix == std::string::npos ? std::string() : s.sAlvo.substr(0, ix + 1)) + ".susp-XXXXXX";
+    // No signal between the file's creation and its slot: it would be left behind.
+#if !defined(__wasi__)
+    sigset_t tSinais, tAntes;
+    sigemptyset(&tSinais);
+    sigaddset(&tSinais, SIGINT);
+    sigaddset(&tSinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &tSinais, &tAntes);
+#endif
     const int fd = mkostemp(s.sTemp.data(), O_CLOEXEC);
+    const int iErro = errno;
+    if (fd >= 0) s.iVaga = TomaVaga(s.sTemp.c_str());
+#if !defined(__wasi__)
+    pthread_sigmask(SIG_SETMASK, &tAntes, nullptr);
+#endif
+    errno = iErro;
     if (fd < 0) return false;
-    s.iVaga = TomaVaga(s.sTemp.c_str());
     s.pArq = fdopen(fd, "wb");
     if (!s.pArq) {
         const int iErro = errno;
