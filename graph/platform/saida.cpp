@@ -17,7 +17,9 @@
 // (or the first, where the work has no boundary) removes every temporary file still open and
 // ends the program at once, with status 128 + the signal's number.
 #include <fcntl.h>
+#if !defined(__wasi__)
 #include <pthread.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +27,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
+#if !defined(__wasi__)
+#include <csignal>  // WebAssembly has no signals
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +56,7 @@ std::atomic<bool> bAdiar{false};  // the first signal is noted, not acted on
 char vtcMensagem[512];
 std::atomic<size_t> iTamMensagem{0};
 
-void RemoveTemporarios() {
+[[maybe_unused]] void RemoveTemporarios() {
     for (VAGA& v : vtVagas) {
         if (v.iEstado.load() == 2) unlink(v.vtcNome);
     }
@@ -108,6 +112,10 @@ bool EscreveTudo(int fd, const char* pvtcTexto, size_t iTam) {
 // The descriptor a name stands for (/dev/stdout, /dev/fd/3, /proc/self/fd/3, /proc/PID/fd/3 of
 // this process), or -1.
 int DescritorDoNome(const std::string& s) {
+#if defined(__wasi__)
+    (void)s;
+    return -1;  // no descriptor names in the page's file store
+#else
     if (s == "/dev/stdin") return 0;
     if (s == "/dev/stdout") return 1;
     if (s == "/dev/stderr") return 2;
@@ -122,6 +130,7 @@ int DescritorDoNome(const std::string& s) {
         return -1;
     }
     return std::atoi(sResto.c_str());
+#endif
 }
 
 // Follows the links of pvtcNome one by one: the descriptor it names (>= 0), or -1 with sAlvo
