@@ -19,9 +19,9 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
              fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
-# real-window test, the browser test.
+# real-window test, the browser test, the manual page check, the exports read back by GNU Octave.
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
-             chromium nodejs
+             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -104,8 +104,11 @@ WASM_OPT   ?= wasm-opt
 # The web backend stands in for the window: the build without SDL2's stand-in is left out.
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
-                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp)) \
-              analise/figuras.cpp analise/saida.cpp
+                  graph/platform/headless/*.cpp graph/platform/web/*.cpp susp/*.cpp \
+                  opcoes/*.cpp)) \
+              programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
+              analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
+              graficos/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
@@ -116,8 +119,10 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
-              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
-WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/susp.wasm \
+              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
+              -Wl,--export=WEB_pvtcRegrasPadrao
+WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
+              $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
 
 web: deps deps-web

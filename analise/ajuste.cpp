@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "graph/platform/plataforma.h"
+#include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
-#include "susp/opcoes.h"
 #include "susp/susp.h"
 
 const char* const pvtcAJU_Termos[kAJU_Termos] = {"accel",  "peak",  "row", "travel",
@@ -31,8 +32,6 @@ const char* const pvtcAJU_Termos[kAJU_Termos] = {"accel",  "peak",  "row", "trav
 
 namespace {
 
-constexpr int kMaxChaos = 1000;
-constexpr int32_t kMaxQuadros = 10000000;
 constexpr int64_t kOrcamentoPadrao = 20000;
 constexpr int kSaltos = 4;  // perturbed tables tried at each restart
 // Steps in a row that found nothing new to evaluate (every table met before): the search has
@@ -75,12 +74,20 @@ bool Iguais(const TABELA& a, const TABELA& b) {
     return std::memcmp(a.vti, b.vti, sizeof a.vti) == 0;
 }
 
+// The figures of a batch of units: up to 50 tables x 1000000 grounds, more than a machine may
+// give. false when the memory is not there; the search then ends as out of memory.
+bool Dimensiona(std::vector<FIGURAS>& vt, size_t n) {
+    try {
+        vt.resize(n);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 // ---- Options ----
 
-struct FAIXA {
-    uint32_t uIni = 0, uFim = 0;  // both included
-    int Chaos() const { return static_cast<int>(uFim - uIni + 1); }
-};
+using FAIXA = OPC_FAIXA;
 
 struct PARAMS {
     OPCOESMOTOR tMotor;
@@ -90,7 +97,6 @@ struct PARAMS {
     PESOS tPesos;
     const char* pvtcCusto = "accel=1";
     int64_t lOrcamento = kOrcamentoPadrao;
-    bool bOrcamentoDado = false;
     double dTempo = 0;  // > 0: --time
     int iJobs = 0;
     uint64_t uSemente = 1;
@@ -98,70 +104,21 @@ struct PARAMS {
     const char* pvtcLog = nullptr;
 };
 
-void Uso(FILE* pArq) {
-    fprintf(pArq,
-            "Uso: susp tune [opcoes] --out ARQ\n"
-            "Procura a tabela de regras de menor custo nos chaos de treino e a confere em chaos\n"
-            "reservados, que a busca nunca usa.\n"
-            "  --out ARQ          grava a melhor tabela como arquivo de regras (obrigatorio)\n"
-            "  --rules ARQ        tabela inicial e parametros do chao (a tabela padrao sem ela)\n"
-            "  --seeds A-B        sementes dos chaos de treino (1-8)\n"
-            "  --holdout C-D      sementes dos chaos reservados, fora de --seeds (101-108)\n"
-            "  --frames N         quadros por chao, 3 a %d (5000)\n"
-            "  --speed MS         ms por coluna do chao no inicio, 1 a 500 (10)\n"
-            "  --ground E,V       parametros do chao; vale sobre os do arquivo de --rules\n"
-            "  --flat             comeca com chao plano\n"
-            "  --cost ESPEC       pesos do custo (accel=1), veja abaixo\n"
-            "  --budget N         avaliacoes de tabela, 1 a 1000000000 (%lld)\n"
-            "  --time S           para apos S segundos, no lugar de --budget: o resultado passa\n"
-            "                     a depender da velocidade da maquina\n"
-            "  --jobs N           threads, 0 = um por nucleo (0)\n"
-            "  --random-seed S    semente da busca, 0 a 18446744073709551615 (1)\n"
-            "  --log ARQ          uma linha CSV por avaliacao: tabela e custo\n"
-            "  --help             mostra e sai\n"
-            "Custo de uma tabela: soma de peso x media nos chaos de treino de cada indice do\n"
-            "modelo fuzzy. ESPEC = NOME=PESO[,NOME=PESO...], pesos decimais >= 0, nomes:\n"
-            "  accel  aceleracao rms da carga     peak   pico de |aceleracao| da carga\n"
-            "  row    linha rms da carga          travel curso rms\n"
-            "  effort esforco rms (forca - 2000)  stops  quadros no batente\n"
-            "  hits   batidas no batente\n"
-            "Nomes ausentes pesam 0. Antes da soma vem o excesso de quadros no batente sobre\n"
-            "a tabela inicial (somados nos chaos): uma tabela que bate mais no batente que a\n"
-            "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
-            "Saida: 0 pronto; 1 falha; 2 uso; 130 interrompido por Ctrl+C (a melhor tabela\n"
-            "ate ali gravada).\n"
-            "Exemplo: susp tune --seeds 1-8 --holdout 101-108 --out afinada.regras\n",
-            kMaxQuadros, static_cast<long long>(kOrcamentoPadrao));
-}
-
-int Ruim(const char* pvtcOpcao, const char* pvtcValor, const char* pvtcEsperado) {
-    OPC_DizValorRuim(pvtcOpcao, pvtcValor, pvtcEsperado);
-    return 2;
-}
-
-bool SoDigitos(const char* p) {
-    if (!p || !*p) return false;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-    }
-    return true;
-}
-
-// "A-B" or "A": seeds 0..4294967295, A <= B, at most kMaxChaos grounds.
-bool LeFaixa(const char* pvtc, FAIXA& f) {
-    if (!pvtc) return false;
-    std::string s(pvtc);
-    const size_t ix = s.find('-');
-    const std::string sA = ix == std::string::npos ? s : s.substr(0, ix);
-    const std::string sB = ix == std::string::npos ? s : s.substr(ix + 1);
-    int64_t lA = 0, lB = 0;
-    if (!SoDigitos(sA.c_str()) || !SoDigitos(sB.c_str())) return false;
-    if (!OPC_LeInteiro(sA.c_str(), 0, UINT32_MAX, lA)) return false;
-    if (!OPC_LeInteiro(sB.c_str(), 0, UINT32_MAX, lB)) return false;
-    if (lA > lB || lB - lA + 1 > kMaxChaos) return false;
-    f.uIni = static_cast<uint32_t>(lA);
-    f.uFim = static_cast<uint32_t>(lB);
-    return true;
+void MaisAjuda(FILE* pArq) {
+    fputs(
+        "Custo de uma tabela: soma de peso x media nos chaos de treino de cada indice do\n"
+        "modelo fuzzy. ESPEC = NOME=PESO[,NOME=PESO...], pesos decimais >= 0, nomes:\n"
+        "  accel  aceleracao rms da carga     peak   pico de |aceleracao| da carga\n"
+        "  row    linha rms da carga          travel curso rms\n"
+        "  effort esforco rms (forca - 2000)  stops  quadros no batente\n"
+        "  hits   batidas no batente\n"
+        "Nomes ausentes pesam 0. Antes da soma vem o excesso de quadros no batente sobre\n"
+        "a tabela inicial (somados nos chaos): uma tabela que bate mais no batente que a\n"
+        "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
+        "Saida: 0 pronto; 1 falha; 2 uso; 130 interrompido por Ctrl+C (a melhor tabela\n"
+        "ate ali gravada).\n"
+        "Exemplo: susp tune --seeds 1-8 --holdout 101-108 --out afinada.regras\n",
+        pArq);
 }
 
 bool LeDecimal(const char* pvtc, double dMin, double dMax, double& d) {
@@ -177,95 +134,71 @@ bool LeDecimal(const char* pvtc, double dMin, double dMax, double& d) {
     return true;
 }
 
-// 0 to run, 1 after --help, 2 for a bad command line (message printed).
+bool GuardaCusto(void* pAlvo, const OPC_VALOR& v) {
+    PARAMS& p = *static_cast<PARAMS*>(pAlvo);
+    if (!AJU_LeCusto(v.pvtc, p.tPesos)) return false;
+    p.pvtcCusto = v.pvtc;
+    return true;
+}
+
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Saida<&PARAMS::pvtcSaida>("--out", "ARQ",
+                                  "grava a melhor tabela como arquivo de regras (obrigatorio)"),
+    OPC_Regras<&PARAMS::tMotor>("tabela inicial e parametros do chao (a tabela padrao sem ela)"),
+    OPC_Sementes<&PARAMS::tTreino>("--seeds", "A-B", "sementes dos chaos de treino (1-8)"),
+    OPC_Sementes<&PARAMS::tReserva>("--holdout", "C-D",
+                                    "sementes dos chaos reservados, fora de --seeds (101-108)"),
+    OPC_Quadros<&PARAMS::lQuadros>("quadros por chao (5000)"),
+    OPC_Velocidade<&PARAMS::tMotor>(),
+    OPC_Chao<&PARAMS::tMotor>("parametros do chao; vale sobre os do arquivo de --rules"),
+    OPC_Plano<&PARAMS::tMotor>(),
+    OPC_TextoLido("--cost", "ESPEC", GuardaCusto, "NOME=PESO[,NOME=PESO...], veja --help",
+                  "pesos do custo (accel=1), veja abaixo"),
+    OPC_Inteiro<&PARAMS::lOrcamento>("--budget", "N", 1, 1000000000,
+                                     "avaliacoes de tabela, 1 a 1000000000 (20000)"),
+    OPC_Decimal<&PARAMS::dTempo>("--time", "S", 1, 31536000000,
+                                 "para apos S segundos, no lugar de --budget: o resultado passa\n"
+                                 "a depender da velocidade da maquina"),
+    OPC_Jobs<&PARAMS::iJobs>("threads, 0 = uma por processador (0)"),
+    OPC_Natural64<&PARAMS::uSemente>("--random-seed", "S",
+                                     "semente da busca, 0 a 18446744073709551615 (1)"),
+    OPC_Saida<&PARAMS::pvtcLog>("--log", "ARQ", "uma linha CSV por avaliacao: tabela e custo"),
+    OPC_Recusa("--seed", "nao vale aqui: use --seeds A-B e --holdout C-D para escolher os chaos"),
+    OPC_Recusa("--conventional", "nao vale aqui: a suspensao convencional nao usa regras"),
+};
+
+}  // namespace
+
+const OPC_COMANDO tAJU_Comando = {
+    "tune",
+    "[opcoes] --out ARQ",
+    "Procura a tabela de regras de menor custo nos chaos de treino e a confere em chaos\n"
+    "reservados, que a busca nunca usa.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+    MaisAjuda,
+};
+
+namespace {
+
+// -1 to run, else the status to end with (the reason printed).
 int LeParams(int argc, char** argv, PARAMS& p) {
-    bool bTempo = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        int64_t l = 0;
-        // Grounds come from --seeds and --holdout; the conventional model has no rules.
-        if (std::strcmp(a, "--seed") == 0) {
-            fputs("susp: tune: use --seeds A-B e --holdout C-D para escolher os chaos\n", stderr);
-            return 2;
-        }
-        if (std::strcmp(a, "--conventional") == 0) {
-            fputs("susp: tune: a suspensao convencional nao usa regras\n", stderr);
-            return 2;
-        }
-        if (const int r = OPC_LeMotor(argc, argv, i, p.tMotor); r != 0) {
-            if (r < 0) return 2;
-            continue;
-        }
-        if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 1;
-        }
-        if (std::strcmp(a, "--seeds") == 0 || std::strcmp(a, "--holdout") == 0) {
-            FAIXA& f = a[2] == 's' ? p.tTreino : p.tReserva;
-            if (!LeFaixa(v, f)) return Ruim(a, v, "A-B com 0 <= A <= B, ate 1000 chaos");
-        } else if (std::strcmp(a, "--frames") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 3, kMaxQuadros, l)) {
-                return Ruim(a, v, "inteiro de 3 a 10000000");
-            }
-            p.lQuadros = static_cast<int32_t>(l);
-        } else if (std::strcmp(a, "--cost") == 0) {
-            if (!v || !AJU_LeCusto(v, p.tPesos)) {
-                return Ruim(a, v, "NOME=PESO[,NOME=PESO...], veja --help");
-            }
-            p.pvtcCusto = v;
-        } else if (std::strcmp(a, "--budget") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 1, 1000000000, l)) {
-                return Ruim(a, v, "inteiro de 1 a 1000000000");
-            }
-            p.lOrcamento = l;
-            p.bOrcamentoDado = true;
-        } else if (std::strcmp(a, "--time") == 0) {
-            if (!LeDecimal(v, 0.001, 31536000, p.dTempo) || p.dTempo <= 0) {
-                return Ruim(a, v, "segundos, decimal acima de 0");
-            }
-            bTempo = true;
-        } else if (std::strcmp(a, "--jobs") == 0) {
-            if (!SoDigitos(v) || !OPC_LeInteiro(v, 0, 4096, l)) {
-                return Ruim(a, v, "inteiro de 0 a 4096");
-            }
-            p.iJobs = static_cast<int>(l);
-        } else if (std::strcmp(a, "--random-seed") == 0) {
-            errno = 0;
-            char* pFim = nullptr;
-            const unsigned long long u = SoDigitos(v) ? std::strtoull(v, &pFim, 10) : 0;
-            if (!SoDigitos(v) || errno != 0 || *pFim != '\0') {
-                return Ruim(a, v, "inteiro de 0 a 18446744073709551615");
-            }
-            p.uSemente = u;
-        } else if (std::strcmp(a, "--out") == 0) {
-            if (!v || !*v) return Ruim(a, v, "nome do arquivo de regras");
-            p.pvtcSaida = v;
-        } else if (std::strcmp(a, "--log") == 0) {
-            if (!v || !*v) return Ruim(a, v, "nome de arquivo");
-            p.pvtcLog = v;
-        } else {
-            fprintf(stderr, "susp: tune: opcao invalida: %s\n", a);
-            return 2;
-        }
-        ++i;
+    OPC_LIDAS tLidas;
+    if (const int r = OPC_Le(tAJU_Comando, argc, argv, &p, &tLidas); r >= 0) return r;
+    if (tLidas.Dada("--time") && tLidas.Dada("--budget")) {
+        return OPC_ErroUso(tAJU_Comando, "--budget e --time nao valem juntos");
     }
-    if (bTempo && p.bOrcamentoDado) {
-        fputs("susp: tune: --budget e --time nao valem juntos\n", stderr);
-        return 2;
-    }
-    if (bTempo) p.lOrcamento = INT64_MAX;
-    if (!p.pvtcSaida) {
-        fputs("susp: tune: falta --out ARQ\n", stderr);
-        return 2;
-    }
+    if (tLidas.Dada("--time")) p.lOrcamento = INT64_MAX;
+    if (!p.pvtcSaida) return OPC_ErroUso(tAJU_Comando, "falta --out ARQ");
     // The held-out grounds must be grounds the search never saw.
     if (p.tTreino.uIni <= p.tReserva.uFim && p.tReserva.uIni <= p.tTreino.uFim) {
-        fprintf(stderr, "susp: tune: --holdout %u-%u se sobrepoe a --seeds %u-%u\n",
-                p.tReserva.uIni, p.tReserva.uFim, p.tTreino.uIni, p.tTreino.uFim);
-        return 2;
+        return OPC_ErroUso(tAJU_Comando, "--holdout %u-%u se sobrepoe a --seeds %u-%u",
+                           p.tReserva.uIni, p.tReserva.uFim, p.tTreino.uIni, p.tTreino.uFim);
     }
-    return 0;
+    return -1;
 }
 
 // Whether SalvaRegras could write pvtcArq, as the platform's output writer finds it (the target
@@ -344,7 +277,7 @@ int AvaliaLote(BUSCA& b, const TABELA* vt, int n, CUSTO* vtCusto, bool* vtFeita)
     if (b.vtNovas.empty()) return 0;
     const int iNovas = static_cast<int>(b.vtNovas.size());
     const int iChaos = b.pTreino->iChaos;
-    b.vtFig.resize(static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos));
+    if (!Dimensiona(b.vtFig, static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos))) return -1;
     const int r = AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs,
                              PLT_PedidoParar());
     if (r != 0) return r;
@@ -419,9 +352,10 @@ void Busca(BUSCA& b, const PARAMS& p, const TABELA& tInicio, RESULTADO& r) {
 
     // The start table first: its stop frames are the bar that no result may pass.
     const int iChaos = b.pTreino->iChaos;
-    b.vtFig.resize(static_cast<size_t>(iChaos));
     const int iInicio =
-        AJU_Avalia(*b.pTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, PLT_PedidoParar());
+        Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
+            ? AJU_Avalia(*b.pTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, PLT_PedidoParar())
+            : -1;
     r.tMelhor = tInicio;
     if (iInicio != 0) {
         r.eMotivo = iInicio < 0 ? kSemMemoria : kInterrompido;
@@ -539,7 +473,8 @@ struct BLOCO {
 int CalculaBloco(const CHAOS& tChaos, const TABELA& tInicio, const TABELA& tMelhor,
                  const PESOS& tPesos, int iJobs, BLOCO& tBloco) {
     const int iChaos = tChaos.iChaos;
-    std::vector<FIGURAS> vtFig(static_cast<size_t>(iChaos) * 3);
+    std::vector<FIGURAS> vtFig;
+    if (!Dimensiona(vtFig, static_cast<size_t>(iChaos) * 3)) return -1;
     const TABELA vt[2] = {tInicio, tMelhor};
     if (AJU_Avalia(tChaos, vt, 2, vtFig.data(), iJobs, nullptr) != 0) return -1;
     CHAOS tConv = tChaos;
@@ -720,7 +655,12 @@ void Unidade(void* pCtx, int64_t i) {
 int AJU_Avalia(const CHAOS& tChaos, const TABELA* vtTabelas, int iTabelas, FIGURAS* vtFig,
                int iJobs, const std::atomic<bool>* pbParar) {
     const int64_t lUnidades = static_cast<int64_t>(iTabelas) * tChaos.iChaos;
-    std::vector<uint8_t> vtFalhou(static_cast<size_t>(lUnidades), 0);
+    std::vector<uint8_t> vtFalhou;
+    try {
+        vtFalhou.assign(static_cast<size_t>(lUnidades), 0);
+    } catch (const std::exception&) {
+        return -1;
+    }
     TRABALHO w{&tChaos, vtTabelas, vtFig, vtFalhou.data()};
     PAR_ParaCada(lUnidades, iJobs, Unidade, &w, pbParar);
     for (uint8_t c : vtFalhou) {
@@ -749,10 +689,7 @@ void AJU_MostraTabela(FILE* pArq, const TABELA& t, const TABELA* pRef) {
 
 int AJU_Comando(int argc, char** argv) {
     PARAMS p;
-    if (const int r = LeParams(argc, argv, p); r != 0) {
-        if (r == 2) fputs("Uso: susp tune [opcoes] --out ARQ   (susp tune --help)\n", stderr);
-        return r == 1 ? 0 : 2;
-    }
+    if (const int r = LeParams(argc, argv, p); r >= 0) return r;
 
     // The start: the options, then the rules file with its ground parameters, unless --ground
     // names others.
@@ -761,18 +698,13 @@ int AJU_Comando(int argc, char** argv) {
     std::memcpy(tInicio.vti, vtiRegras, sizeof tInicio.vti);
     if (p.tMotor.pvtcRegras) {
         int16_t iE = tConfig.iChaoMinComp, iV = tConfig.iChaoVertVar;
-        if (OPC_CarregaRegras(p.tMotor.pvtcRegras, tInicio.vti, iE, iV) != 0) return 2;
+        if (const int r = OPC_CarregaRegrasValidas(p.tMotor.pvtcRegras, tInicio.vti, iE, iV);
+            r != 0) {
+            return 2;
+        }
         if (!p.tMotor.bChao) {
             tConfig.iChaoMinComp = iE;
             tConfig.iChaoVertVar = iV;
-        }
-        for (int k = 0; k < 25; ++k) {
-            const int v = tInicio.vti[k / 5][k % 5];
-            if (v < 0 || v > 4) {
-                fprintf(stderr, "susp: %s: regra %s,%s = %d fora de 0 a 4\n", p.tMotor.pvtcRegras,
-                        pvtcConj[k / 5], pvtcConj[k % 5], v);
-                return 2;
-            }
         }
     }
     if (!PodeGravar(p.pvtcSaida)) {
@@ -804,12 +736,12 @@ int AJU_Comando(int argc, char** argv) {
     CHAOS tTreino;
     tTreino.tBase = tConfig;
     tTreino.uPrimeira = p.tTreino.uIni;
-    tTreino.iChaos = p.tTreino.Chaos();
+    tTreino.iChaos = static_cast<int>(p.tTreino.Chaos());
     tTreino.lQuadros = p.lQuadros;
     tTreino.tRodas = RODAS{pRoda0, pRoda1};
     CHAOS tReserva = tTreino;
     tReserva.uPrimeira = p.tReserva.uIni;
-    tReserva.iChaos = p.tReserva.Chaos();
+    tReserva.iChaos = static_cast<int>(p.tReserva.Chaos());
 
     BUSCA b;
     b.pTreino = &tTreino;
@@ -943,7 +875,11 @@ int AJU_Comando(int argc, char** argv) {
            mM.dRmsAcel, Variacao(mM.dRmsAcel, mI.dRmsAcel), static_cast<long long>(mI.lBatente),
            static_cast<long long>(mM.lBatente));
     printf("Gravado: %s\n", p.pvtcSaida);
-    if (std::fflush(stdout) != 0 && iStatus == 0) iStatus = 1;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && iStatus == 0) {
+        fprintf(stderr, "susp: tune: saida padrao: %s (a tabela foi gravada em %s)\n",
+                std::strerror(errno ? errno : EIO), p.pvtcSaida);
+        iStatus = 1;
+    }
     PLT_MensagemSinal(nullptr);
     PLT_SinaisImediatos();
     return PLT_StatusSinal(iStatus);

@@ -76,3 +76,6 @@ void AJU_MostraTabela(FILE* pArq, const TABELA& t, const TABELA* pRef);
 // `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 or 143 interrupted by
 // SIGINT or SIGTERM (the best table so far written).
 int AJU_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tAJU_Comando;

@@ -14,10 +14,10 @@
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
-#include "graficos/graficos.h"
+#include "analise/utf8.h"
 #include "graph/graph.h"
+#include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
-#include "susp/opcoes.h"
 
 namespace {
 
@@ -222,7 +222,9 @@ std::string Sementes(const CMP_RESULTADO& r) {
     return s;
 }
 
-void EscreveJsonTexto(FILE* pArq, const std::string& s) {
+// A JSON string of s; bytes that are not UTF-8 become U+FFFD (JSON text is Unicode).
+void EscreveJsonTexto(FILE* pArq, const std::string& sBytes) {
+    const std::string s = TXT_Utf8(sBytes);
     fputc('"', pArq);
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -254,6 +256,12 @@ const char* NomeModelo(int iModelo) {
 }
 
 }  // namespace
+
+const char* const vtCMP_Prioridade[] = {
+    "load_accel_rms",  "transmissibility", "travel_rms",      "stop_frames", "stop_hits",
+    "effort_rms",      "load_row_rms",     "load_accel_peak", "travel_min",  "travel_max",
+    "wheel_accel_rms", "wheel_accel_peak", "frames",          "seconds"};
+const int iCMP_Prioridade = static_cast<int>(std::size(vtCMP_Prioridade));
 
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     const bool bVarias = r.vtSementes.size() > 1;
@@ -294,9 +302,41 @@ int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
             vtLarg[k] = std::max(vtLarg[k], v[k].size() - (bMarca ? 1 : 0));
         }
     }
+    // The columns shown: every one, or as many as keep the line narrow, by priority.
+    std::vector<bool> vtbMostra(iColunas, p.bLargo);
+    vtbMostra[0] = true;
+    if (!p.bLargo) {
+        size_t iLarg = vtLarg[0];
+        for (int i = 0; i < iCMP_Prioridade; ++i) {
+            size_t k = 1;
+            while (k < iColunas && std::strcmp(vtFIG_Campos[k - 1].pvtcChave, vtCMP_Prioridade[i]))
+                ++k;
+            if (k == iColunas) continue;
+            const size_t iCol = 2 + vtLarg[k] + (vtbMarcas[k] ? 1 : 0);
+            if (i > 0 && iLarg + iCol > kCMP_Colunas) break;
+            iLarg += iCol;
+            vtbMostra[k] = true;
+        }
+        // The names left out, on as many lines as keep it narrow.
+        std::string sLinha = "--wide mostra tambem:";
+        bool bFora = false;
+        for (size_t k = 1; k < iColunas; ++k) {
+            if (vtbMostra[k]) continue;
+            const std::string s = std::string(bFora ? ", " : " ") + vtCel[0][k];
+            if (sLinha.size() + s.size() + 1 > kCMP_Colunas) {
+                fprintf(pArq, "%s,\n", sLinha.c_str());
+                sLinha = "  " + s.substr(bFora ? 2 : 1);
+            } else {
+                sLinha += s;
+            }
+            bFora = true;
+        }
+        if (bFora) fprintf(pArq, "%s\n", sLinha.c_str());
+    }
     for (const auto& v : vtCel) {
         std::string sLinha = v[0] + std::string(vtLarg[0] - v[0].size(), ' ');
         for (size_t k = 1; k < iColunas; ++k) {
+            if (!vtbMostra[k]) continue;
             const bool bMarca = !v[k].empty() && v[k].back() == '*';
             const size_t iTexto = v[k].size() - (bMarca ? 1 : 0);
             sLinha += "  " + std::string(vtLarg[k] - iTexto, ' ') + v[k];
@@ -390,34 +430,12 @@ int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
 
 namespace {
 
-void Uso(FILE* pArq) {
+// The text after the options of --help: the figures.
+void MaisAjuda(FILE* pArq) {
     fputs(
-        "Uso: susp compare [opcoes] CONFIG...\n"
-        "Roda cada CONFIG sobre os mesmos chaos, so a simulacao, e mostra os indices lado a\n"
-        "lado: uma linha por CONFIG, uma coluna por indice, * no melhor de cada coluna.\n"
-        "CONFIG:\n"
-        "  default            a tabela de regras embutida, suspensao fuzzy\n"
-        "  conventional       a suspensao convencional\n"
-        "  ARQ                um arquivo de regras, suspensao fuzzy; so a tabela conta: o chao\n"
-        "                     (espaco e variacao) vem das opcoes abaixo, nunca do arquivo\n"
-        "                     (um arquivo chamado default: ./default)\n"
-        "Opcoes:\n"
-        "  --frames N         quadros de cada rodada (5000)\n"
-        "  --seed N           um chao: o estado inicial do gerador (1)\n"
-        "  --seeds A-B        os chaos das sementes A a B; cada indice e entao a media sobre\n"
-        "                     eles +- o desvio padrao amostral (divisor n-1); um desvio 0 nao\n"
-        "                     aparece na tabela\n"
-        "  --speed MS         ms por coluna do chao no inicio, 1 a 500 (10)\n"
-        "  --ground E,V       espaco estavel minimo e variacao vertical do chao (60,10)\n"
-        "  --flat             comeca com chao plano\n"
-        "  --jobs N           rodadas em paralelo (todos os nucleos); o resultado nao muda\n"
-        "  --csv ARQ          os mesmos numeros em CSV (uma linha por CONFIG)\n"
-        "  --json ARQ         os mesmos numeros em JSON, com os de cada semente\n"
-        "  --plot ARQ         grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
-        "                     primeiro chao, a da roda, e os indices lado a lado em barras\n"
-        "  --help             mostra e sai\n"
         "--rules e --conventional nao valem aqui: de o arquivo ou conventional como CONFIG.\n"
-        "Os sprites pneu0.bmp e pneu1.bmp sao lidos do diretorio atual.\n"
+        "Os sprites pneu0.bmp e pneu1.bmp vem do diretorio atual e, na falta, da pasta de\n"
+        "dados do programa (PREFIXO/share/susp).\n"
         "Indices (y = iPosYCarga, w = iPosY, t = iDifInst/1000 de cada quadro; v e a a partir\n"
         "do 3o quadro; menor e melhor nos marcados com *):\n",
         pArq);
@@ -428,33 +446,80 @@ void Uso(FILE* pArq) {
     fputs("Saida: 0 feito, 1 falha, 2 uso errado ou arquivo que nao se le nem se escreve.\n", pArq);
 }
 
-int Erro(const char* pvtcFormato, const char* pvtc) {
-    fputs("susp: compare: ", stderr);
-    fprintf(stderr, pvtcFormato, pvtc);
-    fputc('\n', stderr);
-    Uso(stderr);
-    return 2;
-}
+// The picture's drawer, registered by the program (the pictures read the analysis, never the
+// other way round); none: --plot is refused.
+CMP_DESENHO tDesenho{};
 
-bool LeSementes(const char* pvtc, uint32_t& uIni, uint32_t& uFim) {
-    if (!pvtc) return false;
-    const char* pHifen = std::strchr(pvtc, '-');
-    int64_t lIni = 0, lFim = 0;
-    if (!pHifen) {
-        if (!OPC_LeInteiro(pvtc, 0, UINT32_MAX, lIni) || pvtc[0] == '+') return false;
-        lFim = lIni;
-    } else {
-        const std::string sIni(pvtc, pHifen);
-        if (!OPC_LeInteiro(sIni.c_str(), 0, UINT32_MAX, lIni) ||
-            !OPC_LeInteiro(pHifen + 1, 0, UINT32_MAX, lFim) || sIni[0] == '+' || pHifen[1] == '+' ||
-            lFim < lIni) {
-            return false;
-        }
-    }
-    uIni = static_cast<uint32_t>(lIni);
-    uFim = static_cast<uint32_t>(lFim);
+struct PARAMS {
+    bool bLargo = false;
+    OPCOESMOTOR tMotor;
+    int32_t lQuadros = 5000;
+    OPC_FAIXA tSementes{1, 1};
+    int iJobs = 0;
+    const char* pvtcCsv = nullptr;
+    const char* pvtcJson = nullptr;
+    const char* pvtcGrafico = nullptr;
+    std::vector<const char*> vtNomes;
+};
+
+// --plot: the picture's kind comes from the name.
+bool GuardaGrafico(void* pAlvo, const OPC_VALOR& v) {
+    if (!tDesenho.pfnAceita || !tDesenho.pfnAceita(v.pvtc)) return false;
+    static_cast<PARAMS*>(pAlvo)->pvtcGrafico = v.pvtc;
     return true;
 }
+
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Quadros<&PARAMS::lQuadros>("quadros de cada rodada (5000)"),
+    OPC_Semente<&PARAMS::tMotor>("um chao: o estado inicial do gerador (1)"),
+    OPC_Sementes<&PARAMS::tSementes>(
+        "--seeds", "A-B",
+        "os chaos das sementes A a B (A-A: um so); cada indice e entao a media\n"
+        "sobre eles +- o desvio padrao amostral (divisor n-1); um desvio 0 nao\n"
+        "aparece na tabela"),
+    OPC_Velocidade<&PARAMS::tMotor>(),
+    OPC_Chao<&PARAMS::tMotor>("espaco estavel minimo e variacao vertical do chao (60,10)"),
+    OPC_Plano<&PARAMS::tMotor>(),
+    OPC_Jobs<&PARAMS::iJobs>("rodadas em paralelo, 0 = uma por processador (0); o resultado\n"
+                             "nao muda"),
+    OPC_Saida<&PARAMS::pvtcCsv>("--csv", "ARQ", "os mesmos numeros em CSV (uma linha por CONFIG)"),
+    OPC_Saida<&PARAMS::pvtcJson>("--json", "ARQ",
+                                 "os mesmos numeros em JSON, com os de cada semente"),
+    {"--plot", kOPC_Saida, "ARQ", 0, 0,
+     "grafico (.png ou .svg): a linha da carga de cada CONFIG sobre o\n"
+     "primeiro chao, a da roda, e os indices lado a lado em barras",
+     GuardaGrafico, "um arquivo .png ou .svg"},
+    OPC_Sinal<&PARAMS::bLargo>("--wide",
+                               "a tabela com todas as colunas; sem ela, as que cabem em 100\n"
+                               "caracteres, pela ordem aC rms, transm, curso rms, batente,\n"
+                               "batidas, esforco, yC rms, aC pico, curso min, curso max, aP rms,\n"
+                               "aP pico, quadros, s"),
+    OPC_Recusa("--rules", "nao vale aqui: de o arquivo ou conventional como CONFIG"),
+    OPC_Recusa("--conventional", "nao vale aqui: de o arquivo ou conventional como CONFIG"),
+};
+
+}  // namespace
+
+const OPC_COMANDO tCMP_Comando = {
+    "compare",
+    "[opcoes] CONFIG...",
+    "Roda cada CONFIG sobre os mesmos chaos, so a simulacao, e mostra os indices lado a\n"
+    "lado: uma linha por CONFIG, uma coluna por indice, * no melhor de cada coluna.\n"
+    "CONFIG:\n"
+    "  default            a tabela de regras embutida, suspensao fuzzy\n"
+    "  conventional       a suspensao convencional\n"
+    "  ARQ                um arquivo de regras, suspensao fuzzy; so a tabela conta: o chao\n"
+    "                     (espaco e variacao) vem das opcoes abaixo, nunca do arquivo\n"
+    "                     (um arquivo chamado default: ./default)",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    "CONFIG (default, conventional ou um arquivo)",
+    1,
+    OPC_Operandos<&PARAMS::vtNomes>(),
+    MaisAjuda,
+};
+
+namespace {
 
 // The three outputs over one signature for SAI_Grava.
 struct SAIDA {
@@ -496,6 +561,10 @@ void LiberaRodas(RODAS& t) {
 
 }  // namespace
 
+void CMP_RegistraDesenho(const CMP_DESENHO& t) {
+    tDesenho = t;
+}
+
 namespace {
 
 // The picture of a comparison: the first ground's rows, each config's mean figures and their
@@ -525,74 +594,30 @@ int Desenha(const char* pvtcArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO&
         c.vdEspalho = l.vtdDesvio;
         e.vtConfigs.push_back(std::move(c));
     }
-    return GRA_Compara(e, pvtcArq) == 0 ? 0 : 1;
+    return tDesenho.pfnDesenha(e, pvtcArq) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int CMP_Comando(int argc, char** argv) {
+    PARAMS p;
+    OPC_LIDAS tLidas;
+    if (const int r = OPC_Le(tCMP_Comando, argc, argv, &p, &tLidas); r >= 0) return r;
+    if (tLidas.Dada("--seed") && tLidas.Dada("--seeds")) {
+        return OPC_ErroUso(tCMP_Comando, "--seed e --seeds juntos: use um so");
+    }
     CMP_PEDIDO tPedido;
-    OPCOESMOTOR tMotor;
-    std::vector<const char*> vtNomes;
-    const char* pvtcCsv = nullptr;
-    const char* pvtcJson = nullptr;
-    const char* pvtcGrafico = nullptr;
-    bool bSemente = false, bSementes = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        int64_t l = 0;
-        if (a[0] != '-' || a[1] == '\0') {
-            vtNomes.push_back(a);
-        } else if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 0;
-        } else if (std::strcmp(a, "--rules") == 0 || std::strcmp(a, "--conventional") == 0) {
-            return Erro("%s nao vale aqui: de o arquivo ou conventional como CONFIG", a);
-        } else if (std::strcmp(a, "--frames") == 0) {
-            if (!OPC_LeInteiro(v, 1, INT32_MAX, l) || v[0] == '+') {
-                return Erro("--frames pede um inteiro de 1 a 2147483647: '%s'", v ? v : "");
-            }
-            tPedido.lQuadros = static_cast<int32_t>(l);
-            ++i;
-        } else if (std::strcmp(a, "--seeds") == 0) {
-            if (!LeSementes(v, tPedido.uSementeIni, tPedido.uSementeFim)) {
-                return Erro("--seeds pede A-B, inteiros de 0 a 4294967295 com A <= B: '%s'",
-                            v ? v : "");
-            }
-            bSementes = true;
-            ++i;
-        } else if (std::strcmp(a, "--jobs") == 0) {
-            if (!OPC_LeInteiro(v, 1, 4096, l) || v[0] == '+') {
-                return Erro("--jobs pede um inteiro de 1 a 4096: '%s'", v ? v : "");
-            }
-            tPedido.iJobs = static_cast<int>(l);
-            ++i;
-        } else if (std::strcmp(a, "--csv") == 0 || std::strcmp(a, "--json") == 0) {
-            if (!v || !*v) return Erro("%s pede um nome de arquivo", a);
-            (a[2] == 'c' ? pvtcCsv : pvtcJson) = v;
-            ++i;
-        } else if (std::strcmp(a, "--plot") == 0) {
-            if (!v || !*v) return Erro("%s pede um nome de arquivo .png ou .svg", a);
-            if (!GRA_ExtensaoValida(v)) return Erro("--plot: use .png ou .svg: %s", v);
-            pvtcGrafico = v;
-            ++i;
-        } else if (const int r = OPC_LeMotor(argc, argv, i, tMotor); r != 0) {
-            if (r < 0) {
-                Uso(stderr);
-                return 2;
-            }
-            if (std::strcmp(a, "--seed") == 0) bSemente = true;
-        } else {
-            return Erro("opcao invalida: %s", a);
-        }
-    }
-    if (bSemente && bSementes) return Erro("%s", "--seed e --seeds juntos: use um so");
-    if (vtNomes.empty()) return Erro("%s", "falta CONFIG (default, conventional ou um arquivo)");
-    if (bSemente) tPedido.uSementeIni = tPedido.uSementeFim = tMotor.tConfig.uSemente;
-    if (static_cast<uint64_t>(tPedido.uSementeFim) - tPedido.uSementeIni >= 1000000) {
-        return Erro("%s", "--seeds: no maximo 1000000 chaos");
-    }
+    const OPCOESMOTOR& tMotor = p.tMotor;
+    tPedido.lQuadros = p.lQuadros;
+    tPedido.iJobs = p.iJobs;
+    tPedido.bLargo = p.bLargo;
+    tPedido.uSementeIni = p.tSementes.uIni;
+    tPedido.uSementeFim = p.tSementes.uFim;
+    if (tLidas.Dada("--seed")) tPedido.uSementeIni = tPedido.uSementeFim = tMotor.tConfig.uSemente;
+    const char* pvtcCsv = p.pvtcCsv;
+    const char* pvtcJson = p.pvtcJson;
+    const char* pvtcGrafico = p.pvtcGrafico;
+    const std::vector<const char*>& vtNomes = p.vtNomes;
     tPedido.tBase = tMotor.tConfig;
 
     // Every config is read before any work, so a bad file stops the command at once.
@@ -605,7 +630,7 @@ int CMP_Comando(int argc, char** argv) {
         } else if (c.sNome != "default") {
             // The file's ground parameters are not used: every config runs on the same ground.
             int16_t iE = 0, iV = 0;
-            if (OPC_CarregaRegras(pvtcNome, c.vtiTabela, iE, iV) != 0) return 2;
+            if (OPC_CarregaRegrasValidas(pvtcNome, c.vtiTabela, iE, iV) != 0) return 2;
         }
         tPedido.vtConfigs.push_back(c);
     }

@@ -26,9 +26,10 @@ struct CMP_PEDIDO {
     uint32_t uSementeIni = 1;  // the grounds: every seed from uSementeIni to uSementeFim
     uint32_t uSementeFim = 1;
     int32_t lQuadros = 5000;  // frames of each run
-    int iJobs = 0;            // threads; 0 = one per core
+    int iJobs = 0;            // threads; 0 = one per processor
     bool bSeries = false;     // keep the rows of the first seed's runs (for a plot)
     bool bProgresso = false;  // progress line on stderr (shown only when it is a terminal)
+    bool bLargo = false;      // the table with every column, however wide (--wide)
 };
 
 // The result of one config.
@@ -53,10 +54,45 @@ struct CMP_RESULTADO {
 // fills tRes. tRodas: the wheel sprites, read only. 0 done; 1 out of memory (message printed).
 int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& tRes);
 
-// The output formats, each the same numbers. 0 written; 1 write error (errno kept).
+// The output formats, each the same numbers. 0 written; 1 write error (errno kept). The table
+// keeps within kCMP_Colunas characters a line unless bLargo: its columns are taken in the order
+// of vtCMP_Prioridade while the line stays that narrow (config and the first always), shown in
+// their usual order, and a line names those left out.
+inline constexpr size_t kCMP_Colunas = 100;
+extern const char* const vtCMP_Prioridade[];  // figure keys, most wanted first
+extern const int iCMP_Prioridade;
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 
+// What a comparison picture shows: the configurations' load rows over the same ground (one
+// shared time axis and one wheel row series), and their figures. vdSegundos[k] is the end of frame
+// k, or empty for an axis of frame numbers; viLinhaRoda and every viLinhaCarga run over the same
+// frames. vdEspalho of a figure is its spread over several grounds (0 or NaN: none drawn).
+struct CONFIGCOMPARA {
+    std::string sNome;
+    std::vector<int16_t> viLinhaCarga;
+    std::vector<double> vdFigura;   // by vtFIG_Campos index
+    std::vector<double> vdEspalho;  //
+};
+struct ENTRADACOMPARA {
+    std::vector<double> vdSegundos;
+    std::vector<int16_t> viLinhaRoda;
+    std::vector<CONFIGCOMPARA> vtConfigs;
+    std::string sTitulo;  // the ground, as the comparison describes it
+};
+// The comparison's picture (--plot) is drawn by the pictures' folder, which the analysis does not
+// know: the program registers the drawer before it runs the command. pfnAceita says whether a
+// picture can be written under a name (its type); pfnDesenha draws it, 0 written, 1 failed
+// (message printed). Without a drawer --plot is refused.
+struct CMP_DESENHO {
+    bool (*pfnAceita)(const char* pvtcArq);
+    int (*pfnDesenha)(const ENTRADACOMPARA& e, const char* pvtcArq);
+};
+void CMP_RegistraDesenho(const CMP_DESENHO& t);
+
 // `susp compare`: argv[0] is "compare". Exit status: 0 done, 1 failure, 2 usage or input.
 int CMP_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tCMP_Comando;

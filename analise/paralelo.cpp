@@ -5,9 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "graph/platform/plataforma.h"
+
 int PAR_Nucleos() {
-    const unsigned u = std::thread::hardware_concurrency();
-    return u == 0 ? 1 : static_cast<int>(u);
+    return PLT_Processadores();
 }
 
 void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), void* pCtx,

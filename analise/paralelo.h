@@ -7,11 +7,11 @@
 #include <cstdint>
 
 // Calls pfn(pCtx, i) once for every i in 0..lUnidades-1 on iJobs threads (the calling one among
-// them; iJobs <= 0: one per core; fewer when no more threads can be started, at least the
+// them; iJobs <= 0: one per processor; fewer when no more threads can be started, at least the
 // calling one). Returns when every unit is done, or when *pbParar becomes
 // true (units not yet started are then skipped). pfn must not touch another unit's data.
 void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void* pCtx, int64_t i), void* pCtx,
                   const std::atomic<bool>* pbParar = nullptr);
 
-// The number of cores this process may use.
+// The processors this process may run on (PLT_Processadores).
 int PAR_Nucleos();

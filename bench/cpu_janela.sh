@@ -2,11 +2,17 @@
 # CPU of the program's window under Xvfb while the ground scrolls and while paused (and the X
 # server's), the time from start to the first frame seen (polled: an upper bound), and the peak
 # memory.
-# Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30 [PISO]]. Needs Xvfb, xdotool and import.
-# PISO, build/bench/piso_janela, is then run on the same server for the floor: a bare X client
-# at the same tick.
+# Usage: cpu_janela.sh SUSP SPRITES_DIR [SECONDS=30 [PISO]] [OPTIONS...]. Needs Xvfb, xdotool
+# and import. PISO, build/bench/piso_janela, is then run on the same server for the floor: a bare
+# X client at the same tick. The arguments from the first one that starts with "-" on are passed
+# on to the program (a "--" before them is dropped): --inspect measures the window with the
+# inspector beside the screen.
 set -eu
-SUSP=$1; SPRITES=$2; SEG=${3:-30}; PISO=${4:-}
+SUSP=$1; SPRITES=$2; shift 2
+SEG=30; PISO=
+case ${1:--} in -*) ;; *) SEG=$1; shift ;; esac
+case ${1:--} in -*) ;; *) PISO=$1; shift ;; esac
+[ "${1:-}" != "--" ] || shift
 # The program runs in a scratch folder: a path relative to here must still name it.
 case $SUSP in /*) ;; *) SUSP=$(pwd)/$SUSP ;; esac
 case $SPRITES in /*) ;; *) SPRITES=$(pwd)/$SPRITES ;; esac
@@ -15,16 +21,18 @@ fail() { echo "$*" >&2; exit 1; }
 
 ms() { date +%s%3N; }
 t0=$(ms)
-(cd "$T" && exec "$SUSP") >/dev/null 2>&1 &
+(cd "$T" && exec "$SUSP" "$@") >/dev/null 2>&1 &
 APP=$!
 espera_janela
 # The first frame is drawn before the pause wait presents it: poll until the ground line shows.
-# (Window pixel 200,600 is screen pixel 100,300: black once the ground is drawn.)
+# (Screen pixel 100,300, black once the ground is drawn, is window pixel 100 s, 300 s at the
+# window's scale s: its height over 480.)
 until import -window "$WIN" -depth 8 ppm:"$T/shot.ppm" 2>/dev/null && python3 - "$T/shot.ppm" <<'PY'
 import sys
 d = open(sys.argv[1], 'rb').read()
 magic, w, h, maxv, px = d.split(maxsplit=4)
-i = 3 * (600 * int(w) + 200)
+s = int(h) // 480
+i = 3 * (300 * s * int(w) + 100 * s)
 sys.exit(0 if px[i:i + 3] == b'\0\0\0' else 1)
 PY
 do

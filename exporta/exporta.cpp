@@ -18,42 +18,37 @@
 #include <string>
 
 #include "graph/platform/plataforma.h"
+#include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
 namespace {
 
-// A membership function as the controller defines it. A left shoulder is 1 up to p1 and falls
-// to 0 at p2; a right shoulder rises from 0 at p1 to 1 at p2 and stays 1; a triangle has its
-// feet at p1 and p3 and its peak at p2. The breakpoints are whole numbers.
-enum : int16_t { kOmbroEsq, kTriangulo, kOmbroDir };
-struct CONJUNTO {
-    int16_t iForma;
-    int32_t p1, p2, p3;
-};
-
-constexpr CONJUNTO ktvConjAcel[5] = {
-    {kOmbroEsq, -28, -14, 0}, {kTriangulo, -28, -11, 6}, {kTriangulo, -14, 0, 14},
-    {kTriangulo, -6, 11, 28}, {kOmbroDir, 14, 28, 0},
-};
-constexpr CONJUNTO ktvConjPos[5] = {
-    {kOmbroEsq, -38, -9, 0}, {kTriangulo, -38, -19, 0}, {kTriangulo, -19, 0, 19},
-    {kTriangulo, 0, 19, 38}, {kOmbroDir, 9, 38, 0},
-};
+// The membership functions as the controller defines them (sfuzzy.h).
+using CONJUNTO = SF_CONJUNTO;
+constexpr int16_t kOmbroEsq = kSF_OmbroEsq, kTriangulo = kSF_Triangulo, kOmbroDir = kSF_OmbroDir;
+constexpr const SF_CONJUNTO* ktvConjAcel = vttSF_ConjAcel;
+constexpr const SF_CONJUNTO* ktvConjPos = vttSF_ConjPos;
 
 struct ENTRADA {
     const char* pvtcNome;
     const CONJUNTO* ptvConj;
     int32_t lMin, lMax;
+    int32_t lLonge;  // the FIS shoulders' flat top reaches -lLonge and lLonge
 };
 constexpr ENTRADA ktvEntradas[2] = {
-    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax},
-    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax},
+    {"acel", ktvConjAcel, kEXP_AcelMin, kEXP_AcelMax, kEXP_AcelLonge},
+    {"pos", ktvConjPos, kEXP_PosMin, kEXP_PosMax, kEXP_PosLonge},
 };
 constexpr const char* kSaida = "forca";
-constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
+const ENTRADA& Entrada(int16_t iEntrada) {
+    return ktvEntradas[iEntrada == 0 ? 0 : 1];
+}
+// The output's range: from the weakest singleton to the strongest.
+constexpr int32_t kForcaMin = static_cast<int32_t>(vtdSF_Forcas[0]),
+                  kForcaMax = static_cast<int32_t>(vtdSF_Forcas[4]);
 // The force of I: what the system's own defuzzification falls back on when nothing fires.
-constexpr int32_t kForcaNeutra = 2000;
+constexpr int32_t kForcaNeutra = kSF_ForcaNeutra;
 
 // The singleton force of output set k, as the controller's defuzzification gives it for that
 // set alone at degree 1 (no truncation can act then): one source for the forces.
@@ -107,14 +102,17 @@ std::string TermoFcl(const CONJUNTO& c) {
     }
 }
 
-// A FIS trapezoid is 0 outside its outer feet, so a shoulder is held at 1 out to the end of the
-// declared range and no further.
+// A FIS trapezoid is 0 outside its outer feet, and readers want a < b <= c < d: a shoulder is
+// a trapezoid whose top runs from far beyond the declared range to the set's breakpoint, its
+// outer foot one unit further out.
 std::string TermoFis(const CONJUNTO& c, const ENTRADA& e) {
     switch (c.iForma) {
         case kOmbroEsq:
-            return "'trapmf',[" + N(e.lMin) + " " + N(e.lMin) + " " + N(c.p1) + " " + N(c.p2) + "]";
+            return "'trapmf',[" + N(-e.lLonge - 1) + " " + N(-e.lLonge) + " " + N(c.p1) + " " +
+                   N(c.p2) + "]";
         case kOmbroDir:
-            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lMax) + " " + N(e.lMax) + "]";
+            return "'trapmf',[" + N(c.p1) + " " + N(c.p2) + " " + N(e.lLonge) + " " +
+                   N(e.lLonge + 1) + "]";
         default:
             return "'trimf',[" + N(c.p1) + " " + N(c.p2) + " " + N(c.p3) + "]";
     }
@@ -166,6 +164,7 @@ std::string Fcl() {
     s += std::string("    ") + kSaida + " : REAL;\nEND_VAR\n";
     for (const ENTRADA& e : ktvEntradas) {
         s += std::string("\nFUZZIFY ") + e.pvtcNome + "\n";
+        s += "    RANGE := (" + N(e.lMin) + " .. " + N(e.lMax) + ");\n";
         for (int i = 0; i < 5; ++i) {
             s += std::string("    TERM ") + pvtcConj[i] + " := " + TermoFcl(e.ptvConj[i]) + ";\n";
         }
@@ -232,19 +231,40 @@ std::string Fis() {
     return s;
 }
 
-void Uso(FILE* pArq) {
-    fputs(
-        "Uso: susp export [--rules ARQ] --format fll|fcl|fis [--out ARQ]\n"
-        "Escreve o controlador fuzzy (conjuntos, regras, forcas) no formato de outras "
-        "ferramentas.\n"
-        "  --rules ARQ    tabela de regras, lida como o comando \"l\" a le; sem ela, a padrao\n"
-        "  --format FMT   fll: linguagem do fuzzylite, uma regra por conjunto de saida usado\n"
-        "                 fcl: Fuzzy Control Language (IEC 61131-7), as mesmas regras, COGS\n"
-        "                 fis: sistema Sugeno das 25 regras, agregacao max, media ponderada\n"
-        "  --out ARQ      escreve em ARQ (sem ele, na saida padrao)\n"
-        "  --help         mostra este texto e sai\n",
-        pArq);
-}
+struct PARAMS {
+    const char* pvtcRegras = nullptr;
+    const char* pvtcSaida = nullptr;
+    int iFormato = -1;
+};
+
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Entrada<&PARAMS::pvtcRegras>(
+        "--rules", "ARQ", "tabela de regras, lida como o comando \"l\" a le; sem ela, a padrao"),
+    OPC_Escolha<&PARAMS::iFormato>(
+        "--format", "fll|fcl|fis",
+        "fll: linguagem do fuzzylite, uma regra por conjunto de saida usado\n"
+        "fcl: Fuzzy Control Language (IEC 61131-7), as mesmas regras, COGS\n"
+        "fis: sistema Sugeno das 25 regras, agregacao max, media ponderada"),
+    OPC_Saida<&PARAMS::pvtcSaida>("--out", "ARQ", "escreve em ARQ (sem ele, na saida padrao)"),
+};
+
+}  // namespace
+
+// The formats in the order of --format's words.
+static_assert(EXP_FLL == 0 && EXP_FCL == 1 && EXP_FIS == 2);
+
+const OPC_COMANDO tEXP_Comando = {
+    "export",
+    "[--rules ARQ] --format fll|fcl|fis [--out ARQ]",
+    "Escreve o controlador fuzzy (conjuntos, regras, forcas) no formato de outras ferramentas.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+};
+
+namespace {
 
 // Writes the text as the whole of sArq (see PLT_GravaArquivo). 0 done, 1 failed with the message.
 int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
@@ -256,6 +276,31 @@ int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
 }
 
 }  // namespace
+
+const char* EXP_NomeEntrada(int16_t iEntrada) {
+    return Entrada(iEntrada).pvtcNome;
+}
+
+double EXP_Grau(int16_t iEntrada, int16_t iConj, double x) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    switch (c.iForma) {
+        case kOmbroEsq:
+            return x <= c.p1 ? 1.0 : x >= c.p2 ? 0.0 : (c.p2 - x) / (c.p2 - c.p1);
+        case kOmbroDir:
+            return x <= c.p1 ? 0.0 : x >= c.p2 ? 1.0 : (x - c.p1) / (c.p2 - c.p1);
+        default:
+            if (x <= c.p1 || x >= c.p3) return 0.0;
+            return x <= c.p2 ? (x - c.p1) / (c.p2 - c.p1) : (c.p3 - x) / (c.p3 - c.p2);
+    }
+}
+
+int EXP_Quebras(int16_t iEntrada, int16_t iConj, double* pvtdQuebras) {
+    const CONJUNTO& c = Entrada(iEntrada).ptvConj[iConj];
+    pvtdQuebras[0] = c.p1;
+    pvtdQuebras[1] = c.p2;
+    pvtdQuebras[2] = c.p3;
+    return c.iForma == kTriangulo ? 3 : 2;
+}
 
 int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16_t* pixPos) {
     sTexto.clear();
@@ -283,43 +328,12 @@ int16_t EXP_Texto(int16_t iFormato, std::string& sTexto, int16_t* pixAcel, int16
 }
 
 int EXP_Comando(int argc, char** argv) {
-    const char* pvtcRegras = nullptr;
-    const char* pvtcSaida = nullptr;
-    int16_t iFormato = -1;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool bTemValor = i + 1 < argc;
-        if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 0;
-        } else if (std::strcmp(a, "--rules") == 0 && bTemValor) {
-            pvtcRegras = argv[++i];
-        } else if (std::strcmp(a, "--out") == 0 && bTemValor) {
-            pvtcSaida = argv[++i];
-        } else if (std::strcmp(a, "--format") == 0 && bTemValor) {
-            const char* f = argv[++i];
-            if (std::strcmp(f, "fll") == 0) {
-                iFormato = EXP_FLL;
-            } else if (std::strcmp(f, "fcl") == 0) {
-                iFormato = EXP_FCL;
-            } else if (std::strcmp(f, "fis") == 0) {
-                iFormato = EXP_FIS;
-            } else {
-                fprintf(stderr, "susp: export: formato desconhecido: %s\n", f);
-                Uso(stderr);
-                return 2;
-            }
-        } else {
-            fprintf(stderr, "susp: export: opcao invalida ou sem valor: %s\n", a);
-            Uso(stderr);
-            return 2;
-        }
-    }
-    if (iFormato < 0) {
-        fputs("susp: export: falta --format\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
+    PARAMS p;
+    if (const int r = OPC_Le(tEXP_Comando, argc, argv, &p); r >= 0) return r;
+    if (p.iFormato < 0) return OPC_ErroUso(tEXP_Comando, "falta --format");
+    const char* pvtcRegras = p.pvtcRegras;
+    const char* pvtcSaida = p.pvtcSaida;
+    const int16_t iFormato = static_cast<int16_t>(p.iFormato);
 
     if (pvtcRegras) {
         errno = 0;
@@ -327,6 +341,7 @@ int EXP_Comando(int argc, char** argv) {
             fprintf(stderr, "susp: %s: %s\n", pvtcRegras, TextoErroRegras(errno));
             return 1;
         }
+        if (OPC_ConfereTabela(pvtcRegras, vtiRegras) != 0) return 2;
     }
 
     std::string sTexto;

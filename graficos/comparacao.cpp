@@ -67,11 +67,9 @@ void CamadaDados(cairo_t* cr, const ENTRADACOMPARA& e, const QUADRO& q) {
     auto Linha = [&](const std::vector<int16_t>& vi) {
         const size_t n =
             e.vdSegundos.empty() ? vi.size() : std::min(vi.size(), e.vdSegundos.size());
-        for (size_t k = 0; k < n; ++k) {
-            const double px = q.x.Pix(Tempo(e, k)), py = q.y.Pix(vi[k]);
-            k == 0 ? cairo_move_to(cr, px, py) : cairo_line_to(cr, px, py);
-        }
-        cairo_stroke(cr);
+        TRACO t(cr, n, kDir - kEsq);
+        for (size_t k = 0; k < n; ++k) t.Ponto(q.x.Pix(Tempo(e, k)), q.y.Pix(vi[k]));
+        t.Fim();
     };
     cairo_set_line_width(cr, 2.2);
     GRA_UsaCor(cr, kGRA_Cinza);
@@ -154,6 +152,24 @@ void CamadaDados(cairo_t* cr, const ENTRADACOMPARA& e, const QUADRO& q) {
     }
 }
 
+// What a ranked figure is, in words, under its short name.
+const char* EmPalavras(const std::string& sChave) {
+    static const char* const kPalavras[][2] = {
+        {"load_accel_rms", "aceleracao da carga, RMS"},
+        {"load_accel_peak", "maior aceleracao da carga"},
+        {"load_row_rms", "linha da carga, RMS"},
+        {"transmissibility", "transmissibilidade"},
+        {"travel_rms", "curso, RMS"},
+        {"stop_frames", "quadros no batente"},
+        {"stop_hits", "batidas no batente"},
+        {"effort_rms", "esforco de controle, RMS"},
+    };
+    for (const auto& p : kPalavras) {
+        if (sChave == p[0]) return p[1];
+    }
+    return "";
+}
+
 // Axes layer: the rows' axes and a baseline and title under each bar chart.
 void CamadaEixos(cairo_t* cr, const QUADRO& q, bool bSegundos) {
     GRA_Moldura(cr, kEsq - 1, kTopoLinhas - 1, kDir + 1, kTopoLinhas + kAltLinhas + 1);
@@ -171,7 +187,8 @@ void CamadaEixos(cairo_t* cr, const QUADRO& q, bool bSegundos) {
         cairo_stroke(cr);
         const CAMPOFIGURA& c = vtFIG_Campos[q.viFiguras[k]];
         GRA_Texto(cr, x0 + kLargPainel / 2, y0 + kAltBarras + 6, c.pvtcRotulo, 12, 0.5, 0, true);
-        GRA_Texto(cr, x0 + kLargPainel / 2, y0 + kAltBarras + 22, c.pvtcChave, 10, 0.5, 0);
+        GRA_Texto(cr, x0 + kLargPainel / 2, y0 + kAltBarras + 22, EmPalavras(c.pvtcChave), 10, 0.5,
+                  0);
     }
 }
 

@@ -2,21 +2,25 @@
 // stops, the force under the fuzzy model, and the run's figures.
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "analise/figuras.h"
 #include "graficos/desenhos.h"
 #include "graficos/folha.h"
+#include "susp/constantes.h"
 
 namespace {
 
 constexpr double kEsq = 90, kDir = 930;
 constexpr double kTopo[3] = {64, 348, 582};
 constexpr double kAltura[3] = {240, 190, 190};
-constexpr int kRepouso = 58;  // rest distance, load top row to wheel top row
-// The load must stay between 20 and 96 rows above the wheel: in travel d = wheel - load - 58,
-// between 20 - 58 and 96 - 58; beyond either it is put back on that stop.
-constexpr double kBatenteCompressao = 20 - kRepouso;  // -38
-constexpr double kBatenteExtensao = 96 - kRepouso;    // 38
+constexpr int kRepouso = kSUSP_Repouso;
+// The load must stay between the two stops' distances above the wheel: in travel
+// d = wheel - load - kRepouso, between these two; beyond either it is put back on that stop.
+constexpr double kBatenteCompressao = kSUSP_Compressao - kRepouso;  // -38
+constexpr double kBatenteExtensao = kSUSP_Extensao - kRepouso;      // 38
 
 struct SERIES : LEIAUTECORRIDA {
     std::vector<double> vdT;  // end of each frame, s
@@ -29,18 +33,12 @@ COR Okabe(int k) {
 // A polyline over the frames for which fValor gives a number (NaN breaks the line).
 template <typename F>
 void Linha(cairo_t* cr, const SERIES& s, const EIXO& y, F fValor) {
-    bool bAberto = false;
+    TRACO t(cr, s.vdT.size(), kDir - kEsq);
     for (size_t k = 0; k < s.vdT.size(); ++k) {
         const double v = fValor(k);
-        if (std::isnan(v)) {
-            bAberto = false;
-            continue;
-        }
-        const double px = s.x.Pix(s.vdT[k]), py = y.Pix(v);
-        bAberto ? cairo_line_to(cr, px, py) : cairo_move_to(cr, px, py);
-        bAberto = true;
+        t.Ponto(s.x.Pix(s.vdT[k]), std::isnan(v) ? v : y.Pix(v));
     }
-    cairo_stroke(cr);
+    t.Fim();
 }
 
 void Faixa(cairo_t* cr, double x0, double x1, double y0, double y1, const COR& c, double dAlfa) {
@@ -83,16 +81,26 @@ void CamadaDados(cairo_t* cr, const SERIES& s, const std::vector<AMOSTRA>& v) {
     cairo_set_dash(cr, vdTraco, 2, 0);
     cairo_set_line_width(cr, 1);
     GRA_UsaCor(cr, kGRA_Cinza);
-    cairo_move_to(cr, kEsq, std::floor(yF.Pix(2000)) + 0.5);
-    cairo_line_to(cr, kDir, std::floor(yF.Pix(2000)) + 0.5);
+    cairo_move_to(cr, kEsq, std::floor(yF.Pix(kSUSP_ForcaNeutra)) + 0.5);
+    cairo_line_to(cr, kDir, std::floor(yF.Pix(kSUSP_ForcaNeutra)) + 0.5);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_line_width(cr, 1.4);
     GRA_UsaCor(cr, Okabe(4));
     Linha(cr, s, yF, [&](size_t k) { return v[k].iTipoSusp == 0 ? double(v[k].iForcaSusp) : NAN; });
-    // Frames at a stop (strip-chart colour 1), on the travel curve.
+    // Frames at a stop (strip-chart colour 1), on the travel curve. Where the lines are
+    // reduced, so are the dots: one for each travel value in a pixel column.
+    const bool bReduz = static_cast<double>(v.size()) > kGRA_PontosColuna * (kDir - kEsq);
+    double dColuna = -1;
+    std::set<int> vtFeitos;
     for (size_t k = 0; k < v.size(); ++k) {
         if (v[k].iCor != 1) continue;
+        if (bReduz) {
+            const double c = std::floor(s.x.Pix(s.vdT[k]));
+            if (c != dColuna) vtFeitos.clear();
+            dColuna = c;
+            if (!vtFeitos.insert(v[k].iPosY - v[k].iPosYCarga).second) continue;
+        }
         cairo_new_sub_path(cr);
         cairo_arc(cr, s.x.Pix(s.vdT[k]), yC.Pix(v[k].iPosY - v[k].iPosYCarga - kRepouso), 2.6, 0,
                   2 * M_PI);
@@ -114,10 +122,10 @@ void CamadaEixos(cairo_t* cr, const SERIES& s) {
               GRA_Marcas(std::fmin(yL.dMin, yL.dMax), std::fmax(yL.dMin, yL.dMax), 6),
               "linha da tela (px, cresce para baixo)");
     GRA_EixoY(cr, s.vtY[1], kEsq - 1, {-38, -20, 0, 20, 38}, "curso d (px)");
-    GRA_EixoY(cr, s.vtY[2], kEsq - 1, {-4000, 0, 2000, 4000, 8000, 12000}, "forca iForcaSusp");
+    GRA_EixoY(cr, s.vtY[2], kEsq - 1, {-4000, 0, 2000, 4000, 8000, 12000}, "forca da suspensao");
     const EIXO& x = s.x;
     GRA_EixoX(cr, x, kTopo[2] + kAltura[2] + 1, GRA_Marcas(x.dMin, x.dMax, 10),
-              "tempo simulado (s): soma de iDifInst / 1000");
+              "tempo simulado (s)");
 }
 
 // Four significant digits; counts and other whole numbers in full.
@@ -146,14 +154,14 @@ void CamadaLegenda(cairo_t* cr, const SERIES& s, const std::string& sNome,
         GRA_UsaCor(cr, kGRA_Preto);
         GRA_Texto(cr, x + 28, y, pvtc, 12, 0, 0.5);
     };
-    Chave(kEsq, kTopo[0] - 12, Okabe(4), "roda iPosY");
-    Chave(kEsq + 130, kTopo[0] - 12, Okabe(5), "carga iPosYCarga");
-    Chave(kEsq, kTopo[1] - 12, Okabe(2), "curso d = iPosY - iPosYCarga - 58");
+    Chave(kEsq, kTopo[0] - 12, Okabe(4), "linha da roda");
+    Chave(kEsq + 130, kTopo[0] - 12, Okabe(5), "linha da carga");
+    Chave(kEsq, kTopo[1] - 12, Okabe(2), "curso d = roda - carga - 58");
     cairo_arc(cr, kEsq + 290, kTopo[1] - 12, 3, 0, 2 * M_PI);
     GRA_UsaCor(cr, Okabe(6));
     cairo_fill(cr);
     GRA_UsaCor(cr, kGRA_Preto);
-    GRA_Texto(cr, kEsq + 300, kTopo[1] - 12, "quadro no batente (cor 1)", 12, 0, 0.5);
+    GRA_Texto(cr, kEsq + 300, kTopo[1] - 12, "quadro no batente", 12, 0, 0.5);
     GRA_UsaCor(cr, kGRA_Cinza, 0.3);
     cairo_rectangle(cr, kEsq + 490, kTopo[1] - 18, 22, 12);
     cairo_fill(cr);
@@ -179,13 +187,26 @@ void CamadaLegenda(cairo_t* cr, const SERIES& s, const std::string& sNome,
         const FIGURAS f = FIG_Resultado(tAcum, m);
         if (f.lQuadros == 0) continue;
         GRA_Texto(cr, kEsq, y, std::string("Indices, ") + kModelos[m] + ":", 12, 0, 0.5, true);
+        // Seven columns 120 apart; a column whose widest label and number do not fit is
+        // widened, so a long number never runs into the next label.
+        std::vector<std::string> vsRotulo(iFIG_Campos), vsValor(iFIG_Campos);
+        double vdLarg[7] = {};
         for (int i = 0; i < iFIG_Campos; ++i) {
-            const double x = kEsq + (i % 7) * 120;
+            vsRotulo[i] = std::string(vtFIG_Campos[i].pvtcRotulo) + " ";
+            vsValor[i] = Valor(vtFIG_Campos[i].pfnValor(f));
+            vdLarg[i % 7] =
+                std::fmax(vdLarg[i % 7], GRA_LarguraTexto(cr, vsRotulo[i], 12) +
+                                             GRA_LarguraTexto(cr, vsValor[i], 12, true));
+        }
+        double vdX[7];
+        vdX[0] = kEsq;
+        for (int c = 1; c < 7; ++c) vdX[c] = vdX[c - 1] + std::fmax(120, vdLarg[c - 1] + 12);
+        for (int i = 0; i < iFIG_Campos; ++i) {
+            const double x = vdX[i % 7];
             const double yy = y + 18 + (i / 7) * 18;
-            const std::string sRotulo = std::string(vtFIG_Campos[i].pvtcRotulo) + " ";
-            GRA_Texto(cr, x, yy, sRotulo, 12, 0, 0.5);
-            GRA_Texto(cr, x + GRA_LarguraTexto(cr, sRotulo, 12), yy,
-                      Valor(vtFIG_Campos[i].pfnValor(f)), 12, 0, 0.5, true);
+            GRA_Texto(cr, x, yy, vsRotulo[i], 12, 0, 0.5);
+            GRA_Texto(cr, x + GRA_LarguraTexto(cr, vsRotulo[i], 12), yy, vsValor[i], 12, 0, 0.5,
+                      true);
         }
         y += 18 * (2 + (iFIG_Campos + 6) / 7);
     }

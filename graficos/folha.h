@@ -41,6 +41,7 @@ inline constexpr COR kGRA_CinzaClaro{0.88, 0.88, 0.88};
 inline constexpr COR kGRA_Branco{1, 1, 1};
 void GRA_UsaCor(cairo_t* cr, const COR& c, double dAlfa = 1.0);
 
+// Text is UTF-8; what is not (a file name's bytes) is drawn as U+FFFD (analise/utf8.h).
 // Text at (x, y): dAlinhaX 0 left, 0.5 centred, 1 right; dAlinhaY 0 top, 0.5 middle, 1 baseline.
 void GRA_Texto(cairo_t* cr, double x, double y, const std::string& s, double dTam,
                double dAlinhaX = 0, double dAlinhaY = 1, bool bNegrito = false, double dAngulo = 0);
@@ -58,5 +59,33 @@ void GRA_EixoX(cairo_t* cr, const EIXO& x, double dY, const std::vector<double>&
                const std::string& sTitulo);
 void GRA_EixoY(cairo_t* cr, const EIXO& y, double dX, const std::vector<double>& vdMarcas,
                const std::string& sTitulo);
+// A polyline, stroked at Fim() in the current colour and width. Points come in order; a NaN y
+// breaks the line. A line of more than kGRA_PontosColuna points per pixel column of the plot's
+// width is reduced as it comes: each run of points in one pixel column (floor of x) keeps its
+// first, lowest, highest and last point, in their order, so that the stroke covers the same
+// envelope at a cost of the width, not the length. A sparser line is stroked through every point.
+inline constexpr int kGRA_PontosColuna = 4;
+class TRACO {
+  public:
+    TRACO(cairo_t* cr, size_t iPontos, double dLargura);
+    void Ponto(double x, double y);
+    void Fim();
+
+  private:
+    struct PT {
+        double x, y;
+        size_t k;
+    };
+    void Emite(double x, double y);
+    void Descarrega();
+    cairo_t* cr_;
+    bool bReduz_;
+    bool bAberto_ = false;
+    bool bColuna_ = false;  // a column is pending
+    double dColuna_ = 0;
+    size_t k_ = 0;
+    PT vt_[4] = {};  // first, lowest, highest, last of the pending column
+};
+
 // A frame around a plot area.
 void GRA_Moldura(cairo_t* cr, double x0, double y0, double x1, double y1);

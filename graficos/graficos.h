@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "analise/compara.h"
 #include "analise/figuras.h"
 
 // `susp plot ...`: argv[0] is "plot". 0 done; 1 failed (message printed); 2 usage.
 int GRA_Comando(int argc, char** argv);
+// Its options (the --help text and the manual page come from them).
+struct OPC_COMANDO;
+extern const OPC_COMANDO tGRA_Comando;
 
 // A linear axis: value dMin lies at pixel dPix0, dMax at dPix1 (either way round).
 struct EIXO {
@@ -43,6 +47,18 @@ struct LEIAUTESUPERFICIE {
     EIXO Barra() const;  // force -> y pixel of the colour bar
 };
 extern const LEIAUTESUPERFICIE tGRA_Superficie;
+// The acceleration of the surface's column i and the position of its row j.
+float GRA_AcelDaColuna(int i);
+int16_t GRA_PosDaLinha(int j);
+// The rule cells of the surface's grid: the columns (rows) where acceleration (position) set k
+// has the greatest degree, the lower set on a tie, first and last; and the column (row) of each
+// set's peak, the cell of degree 1 nearest the middle of the axis. Shared by the surface picture
+// and the inspector.
+struct CELULASREGRA {
+    int vtiCol0[5], vtiCol1[5], vtiLin0[5], vtiLin1[5];
+    int vtiColPico[5], vtiLinPico[5];
+};
+const CELULASREGRA& GRA_CelulasRegra();
 
 // The colour map: viridis, 256 steps. Index of force F: F from dForcaMin to dForcaMax spread
 // linearly over 0..255, rounded to the nearest step.
@@ -77,22 +93,6 @@ LEIAUTECORRIDA GRA_LeiauteCorrida(const std::vector<AMOSTRA>& vtQuadros);
 // Whether a picture can be written under this name: .png or .svg.
 bool GRA_ExtensaoValida(const char* pvtcArq);
 
-// What a comparison picture shows: the configurations' load rows over the same ground (one
-// shared time axis and one wheel row series), and their figures. vdSegundos[k] is the end of frame
-// k, or empty for an axis of frame numbers; viLinhaRoda and every viLinhaCarga run over the same
-// frames. vdEspalho of a figure is its spread over several grounds (0 or NaN: none drawn).
-struct CONFIGCOMPARA {
-    std::string sNome;
-    std::vector<int16_t> viLinhaCarga;
-    std::vector<double> vdFigura;   // by vtFIG_Campos index
-    std::vector<double> vdEspalho;  //
-};
-struct ENTRADACOMPARA {
-    std::vector<double> vdSegundos;
-    std::vector<int16_t> viLinhaRoda;
-    std::vector<CONFIGCOMPARA> vtConfigs;
-    std::string sTitulo;  // the ground, as the comparison describes it
-};
 // The rows panel of the comparison: time (or frame number) -> x pixel, row -> y pixel. Each
 // series is a polyline through (time of frame k, row k); the wheel in dark grey, config c in
 // vtuGRA_OkabeIto[vtiGRA_OrdemConfigs[c % 7]].

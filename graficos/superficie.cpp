@@ -11,23 +11,6 @@
 #include "graficos/folha.h"
 #include "sfuzzy/sfuzzy.h"
 
-const LEIAUTESUPERFICIE tGRA_Superficie{};
-
-EIXO LEIAUTESUPERFICIE::Acel() const {
-    return EIXO{dAcel0 - dPassoAcel / 2, dAcel0 + (iColunas - 0.5) * dPassoAcel,
-                static_cast<double>(iMapaX), static_cast<double>(iMapaX + iColunas * iCelLarg)};
-}
-
-EIXO LEIAUTESUPERFICIE::Pos() const {
-    return EIXO{iPosTopo + 0.5, iPosTopo - iLinhas + 0.5, static_cast<double>(iMapaY),
-                static_cast<double>(iMapaY + iLinhas * iCelAlt)};
-}
-
-EIXO LEIAUTESUPERFICIE::Barra() const {
-    // Row centres: the top row is dForcaMax, the bottom row dForcaMin.
-    return EIXO{dForcaMin, dForcaMax, iBarraY + iBarraAlt - 0.5, iBarraY + 0.5};
-}
-
 namespace {
 
 constexpr auto& kAcel = vtpSF_Acel;
@@ -37,42 +20,16 @@ constexpr auto& kForcas = vtdSF_Forcas;
 constexpr int kColunas = 145;
 constexpr int kLinhas = 97;
 
-struct MAPA {
+struct MAPA : CELULASREGRA {
     int16_t vi[kLinhas][kColunas];  // [row j][column i]
-    // The rule cells: the columns where acceleration set k has the greatest degree, the rows
-    // where position set k has it (first and last), and the cell of each set's peak.
-    int vtiCol0[5], vtiCol1[5], vtiLin0[5], vtiLin1[5];
-    int vtiColPico[5], vtiLinPico[5];
 };
 
 float AcelDaColuna(int i) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
-    return static_cast<float>(l.dAcel0 + i * l.dPassoAcel);
+    return GRA_AcelDaColuna(i);
 }
 
 int16_t PosDaLinha(int j) {
-    return static_cast<int16_t>(tGRA_Superficie.iPosTopo - j);
-}
-
-// The set with the greatest degree (the lower one on a tie).
-template <typename F, typename T>
-int Maior(const F (&vtf)[5], T x) {
-    int k = 0;
-    for (int m = 1; m < 5; ++m) {
-        if (vtf[m](x) > vtf[k](x)) k = m;
-    }
-    return k;
-}
-
-// Where a set peaks: the cell of degree 1 nearest the middle of the axis.
-template <typename F, typename G>
-int Pico(F fGrau, int iN, G fValor) {
-    int iMelhor = -1;
-    for (int c = 0; c < iN; ++c) {
-        if (fGrau(c) < 1.0f) continue;
-        if (iMelhor < 0 || std::fabs(fValor(c)) < std::fabs(fValor(iMelhor))) iMelhor = c;
-    }
-    return iMelhor < 0 ? iN / 2 : iMelhor;
+    return GRA_PosDaLinha(j);
 }
 
 void CalculaMapa(const int16_t vtiTabela[5][5], MAPA& m) {
@@ -85,26 +42,7 @@ void CalculaMapa(const int16_t vtiTabela[5][5], MAPA& m) {
     }
     std::memcpy(vtiRegras, vtiGuarda, sizeof vtiGuarda);
 
-    for (int k = 0; k < 5; ++k) {
-        m.vtiCol0[k] = m.vtiLin0[k] = 1 << 20;
-        m.vtiCol1[k] = m.vtiLin1[k] = -1;
-    }
-    for (int i = 0; i < kColunas; ++i) {
-        const int k = Maior(kAcel, AcelDaColuna(i));
-        if (i < m.vtiCol0[k]) m.vtiCol0[k] = i;
-        m.vtiCol1[k] = i;
-    }
-    for (int j = 0; j < kLinhas; ++j) {
-        const int k = Maior(kPos, PosDaLinha(j));
-        if (j < m.vtiLin0[k]) m.vtiLin0[k] = j;
-        m.vtiLin1[k] = j;
-    }
-    for (int k = 0; k < 5; ++k) {
-        m.vtiColPico[k] = Pico([k](int i) { return kAcel[k](AcelDaColuna(i)); }, kColunas,
-                               [](int i) { return AcelDaColuna(i); });
-        m.vtiLinPico[k] = Pico([k](int j) { return kPos[k](PosDaLinha(j)); }, kLinhas,
-                               [](int j) { return static_cast<float>(PosDaLinha(j)); });
-    }
+    static_cast<CELULASREGRA&>(m) = GRA_CelulasRegra();
 }
 
 // Which rules fired at least once (strength above 0) over all the visited inputs.
@@ -139,7 +77,7 @@ double YCelula(int j) {
 // is F >= c from the neutral force 2000 up, F <= c below it, so the lines above neutral enclose
 // the stronger pushes and those below it the weaker ones.
 void Contorno(cairo_t* cr, const MAPA& m, double c) {
-    auto Dentro = [c](int16_t f) { return c >= 2000 ? f >= c : f <= c; };
+    auto Dentro = [c](int16_t f) { return c >= kSF_ForcaNeutra ? f >= c : f <= c; };
     for (int j = 0; j < kLinhas; ++j) {
         for (int i = 0; i < kColunas; ++i) {
             const bool b = Dentro(m.vi[j][i]);
@@ -346,9 +284,9 @@ void CamadaEixos(cairo_t* cr) {
     GRA_UsaCor(cr, kGRA_Preto);
     const EIXO xA = l.Acel(), yP = l.Pos();
     const double dBase = l.iMapaY + l.iLinhas * l.iCelAlt;
-    GRA_EixoX(cr, xA, dBase, {-28, -14, -11, -6, 0, 6, 11, 14, 28},
-              "aceleracao: fAcel + fAcelFinal do quadro anterior (px/s\u00b2)");
-    GRA_EixoY(cr, yP, l.iMapaX, {-38, -19, -9, 0, 9, 19, 38}, "posicao iPosPneu (px)");
+    GRA_EixoX(cr, xA, dBase, GRA_Quebras(vttSF_ConjAcel),
+              "aceleracao: a da roda mais a da carga no quadro anterior (px/s\u00b2)");
+    GRA_EixoY(cr, yP, l.iMapaX, GRA_Quebras(vttSF_ConjPos), "posicao do pneu (px)");
 
     const double dTopo0 = l.iMapaY - 10, dTopo1 = l.iMapaY - 86;
     const EIXO yGrau{0, 1, dTopo0, dTopo1};
@@ -403,11 +341,11 @@ void CamadaLegenda(cairo_t* cr, const std::string& sTabela, const std::vector<TR
     }
     GRA_Texto(cr, l.iBarraX + l.iBarraLarg / 2.0, l.iBarraY - 10, "forca", 13, 0.5, 1);
 
-    GRA_Texto(cr, l.iMapaX, 28, "Superficie de controle: forca de SF_Proc - " + sTabela, 17, 0, 1,
-              true);
+    GRA_Texto(cr, l.iMapaX, 28, "Superficie de controle: forca do controlador - " + sTabela, 17, 0,
+              1, true);
     const double y0 = l.iMapaY + l.iLinhas * l.iCelAlt + 62;
     GRA_Texto(cr, l.iMapaX, y0,
-              "Cada celula de 4 x 5 pixels e uma chamada de SF_Proc no seu centro. Linhas "
+              "Cada celula de 4 x 5 pixels e uma inferencia do controlador no seu centro. Linhas "
               "cheias: as cinco forcas de saida.",
               12, 0, 0.5);
     GRA_Texto(cr, l.iMapaX, y0 + 18,

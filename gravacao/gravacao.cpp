@@ -28,9 +28,6 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -171,19 +168,6 @@ void Encerra(GRAVACAO& g) {
     g.nFios = 0;
 }
 
-// The processors this process may run on (taskset, a container's share), which is what the
-// threads can use; all the machine's where that cannot be known.
-unsigned Nucleos() {
-#if defined(__linux__)
-    cpu_set_t tConjunto;
-    if (sched_getaffinity(0, sizeof tConjunto, &tConjunto) == 0) {
-        const int n = CPU_COUNT(&tConjunto);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-#endif
-    return std::thread::hardware_concurrency();
-}
-
 }  // namespace
 
 GRAVACAO* GRV_Abre(const char* pvtcArq) {
@@ -196,7 +180,7 @@ GRAVACAO* GRV_Abre(const char* pvtcArq) {
     }
     // One core is the run's, one the comparer's; the encoders take what is left, at least one.
     // Without both kinds of thread (none to be had) the run does the work itself.
-    const unsigned nNucleos = Nucleos();
+    const unsigned nNucleos = static_cast<unsigned>(PLT_Processadores());
     const unsigned nQuer = std::clamp(nNucleos > 2 ? nNucleos - 2 : 1, 1u, kMaxCodificadores);
     try {
         pGrv->tComparador = std::thread(Comparador, pGrv);

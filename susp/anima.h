@@ -80,6 +80,9 @@ struct ESTADOANIMA {
 // Ends with the hand-over of the current rows as the previous ones.
 void Quadro(ESTADOANIMA& e, bool bDesenha);
 
+// The conventional model's part of the inspector's record (MOT_Inspecao).
+void MOT_AnotaConvencional(float fAmp, float fPhi);
+
 // Frame steps, in the order Quadro runs them.
 void PassoRelogio(ESTADOANIMA& e);           // clock step
 void EscolheGrafico(ESTADOANIMA& e);         // strip-chart choice

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "sfuzzy/numeros.h"
+#include "sfuzzy/sfuzzy.h"
 #include "susp/anima.h"
 #include "susp/susp.h"
 
@@ -59,6 +62,55 @@ void MostraTabelaSeVisivel(const ESTADOANIMA& e) {
         gotoxy(1, 20);
         MostraRegras();
     }
+}
+
+// The pointer edits not yet undone, oldest first: the rule and the output set it had before.
+struct EDICAO {
+    int ixAcel, ixPos;
+    int16_t iAntes;
+};
+std::vector<EDICAO> vtEdicoes;
+
+void Minusculas(std::string& s, const char* pvtc) {
+    for (; *pvtc; ++pvtc)
+        s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*pvtc))));
+}
+
+// A pointer event becomes the keys of the "a" command it stands for, put at the front of the
+// queue: the key "a" and the line "acel,pos,val" with its line end. A click moves the rule to
+// the next output set (MME, ME, I, MA, MMA, then MME again), a backward click to the one
+// before; the undo puts back what the last pointer edit found. false when there is nothing to
+// undo, or a value to put back that has no name (from a loaded file): no command then.
+bool TeclasDoPonteiro(int iEvento) {
+    int ixAcel, ixPos, iValor;
+    if (iEvento == kPLT_Desfaz) {
+        if (vtEdicoes.empty()) return false;
+        const EDICAO t = vtEdicoes.back();
+        vtEdicoes.pop_back();
+        ixAcel = t.ixAcel;
+        ixPos = t.ixPos;
+        iValor = t.iAntes;
+        if (iValor < 0 || iValor > 4) return false;
+    } else {
+        const int iCelula = (iEvento - kPLT_Ponteiro) / 2;
+        const bool bParaTras = (iEvento - kPLT_Ponteiro) % 2 != 0;
+        ixAcel = iCelula / 5;
+        ixPos = iCelula % 5;
+        const int16_t iAntes = vtiRegras[ixAcel][ixPos];
+        // A value outside 0..4 (a loaded file's) steps as if it stood before MME.
+        const int iBase = iAntes >= 0 && iAntes <= 4 ? iAntes : (bParaTras ? 0 : 4);
+        iValor = (iBase + (bParaTras ? 4 : 1)) % 5;
+        vtEdicoes.push_back(EDICAO{ixAcel, ixPos, iAntes});
+    }
+    std::string vtcTeclas = "a";
+    Minusculas(vtcTeclas, pvtcConj[ixAcel]);
+    vtcTeclas.push_back(',');
+    Minusculas(vtcTeclas, pvtcConj[ixPos]);
+    vtcTeclas.push_back(',');
+    Minusculas(vtcTeclas, pvtcForcas[iValor]);
+    vtcTeclas.push_back('\n');
+    PLT_PoeNaFrente(vtcTeclas.data(), vtcTeclas.size());
+    return true;
 }
 
 // Carries out one key. false for "q".
@@ -160,8 +212,13 @@ bool PassoComandos(ESTADOANIMA& e) {
         printf("%160s", "");  // blanks text rows 1 and 2
 
         if (TeclaEsperando(bFim)) {
-            e.iTemp = NUM_I16(getch());
-            if (!ExecutaTecla(e)) return false;
+            const int iPonteiro = PLT_TiraPonteiro();
+            if (iPonteiro >= 0 && !TeclasDoPonteiro(iPonteiro)) {
+                e.iTemp = 0;  // nothing to undo: a key of no command
+            } else {
+                e.iTemp = NUM_I16(getch());
+                if (!ExecutaTecla(e)) return false;
+            }
             if (e.iPausa != 0 && e.iTemp != 's') continue;
         } else if (bFim) {
             return false;

@@ -26,4 +26,5 @@ void SuspensaoConvencional(ESTADOANIMA& e) {
     e.fAcelFinal = NUM_F(std::exp(-E * e.fConstAmort / 400.0) * e.fAmpAmort * std::cos(P));
     // Truncation toward zero: on positive rows any negative displacement moves up a row.
     e.iPosYCarga = NUM_TruncI16(e.iPosYCAnterior + static_cast<double>(e.fAcelFinal));
+    MOT_AnotaConvencional(e.fAmpAmort, e.fPhiAmort);
 }

@@ -1,12 +1,58 @@
 // The placement of the load and the fuzzy active suspension.
+#include <cstring>
+
 #include "sfuzzy/numeros.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/anima.h"
+#include "susp/constantes.h"
+#include "susp/motor.h"
 
 namespace {
-constexpr int kRepouso = 58;          // rest distance, load top row to wheel top row
+thread_local INSPECAO tInspecao;
+thread_local bool bInspecao = false;  // off: batch runs pay nothing for the record
+constexpr int kRepouso = kSUSP_Repouso;
 constexpr double kDivisorMin = 0.01;  // smallest divisor of the acceleration estimate, s^2
 }  // namespace
+
+namespace {
+// The controller's inputs as SF_Proc took them, its degrees and its force.
+void AnotaInspecao(float fAcel, float fAcelFinalAnterior, int16_t iPos, int16_t iForca) {
+    tInspecao.iTipoSusp = 0;
+    tInspecao.bFuzzyRodou = true;
+    tInspecao.fEntradaAcel = SUSP_EntradaAcel(fAcel, fAcelFinalAnterior);
+    tInspecao.iEntradaPos = iPos;
+    std::memcpy(tInspecao.vtfPerts, vtfPerts, sizeof tInspecao.vtfPerts);
+    // Each output set's degree is the strongest rule naming it. vtfForcas is not used: a set that
+    // no rule names keeps there what an earlier table left.
+    for (float& f : tInspecao.vtfForcas) f = 0.0f;
+    for (int a = 0; a < 5; ++a) {
+        for (int p = 0; p < 5; ++p) {
+            const int k = vtiRegras[a][p];
+            if (k >= 0 && k <= 4 && vtfPerts[a][p] > tInspecao.vtfForcas[k]) {
+                tInspecao.vtfForcas[k] = vtfPerts[a][p];
+            }
+        }
+    }
+    tInspecao.iForca = iForca;
+    tInspecao.pvtiTabela = vtiRegras;
+}
+}  // namespace
+
+const INSPECAO& MOT_Inspecao() {
+    tInspecao.pvtiTabela = vtiRegras;
+    return tInspecao;
+}
+
+void MOT_LigaInspecao(bool bLiga) {
+    bInspecao = bLiga;
+}
+
+void MOT_AnotaConvencional(float fAmp, float fPhi) {
+    if (!bInspecao) return;
+    tInspecao.iTipoSusp = 1;
+    tInspecao.fAmpAmort = fAmp;
+    tInspecao.fPhiAmort = fPhi;
+}
 
 // Runs every frame, under either model, before the model itself.
 void PosicionaCarga(ESTADOANIMA& e) {
@@ -32,8 +78,9 @@ void SuspensaoFuzzy(ESTADOANIMA& e) {
     e.fAcel = NUM_F(2.0 * s / D);
 
     // fAcelFinal is still the previous frame's load acceleration.
-    e.iForcaSusp = SF_Proc(NUM_F(static_cast<double>(e.fAcel) + e.fAcelFinal), e.iPosPneu);
-    e.fAcelFinal = NUM_F((e.iForcaSusp - 2000) / 200.0);  // 2000 is the neutral force
+    e.iForcaSusp = SF_Proc(SUSP_EntradaAcel(e.fAcel, e.fAcelFinal), e.iPosPneu);
+    if (bInspecao) AnotaInspecao(e.fAcel, e.fAcelFinal, e.iPosPneu, e.iForcaSusp);
+    e.fAcelFinal = NUM_F((e.iForcaSusp - kSUSP_ForcaNeutra) / 200.0);
 
     e.iPosYCarga =
         NUM_TruncI16(e.iPosYCAnterior + e.fVelCarga * dDt + e.fAcelFinal * dDt * dDt / 2);

@@ -6,15 +6,18 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "graph/graph.h"
+#include "susp/constantes.h"
 
 // The start of a run, as the command line sets it. The defaults are the system's own.
 struct CONFIGMOTOR {
-    uint32_t uSemente = 1;       // the terrain generator's start state (--seed)
-    int16_t iDivVel = 10;        // ms per ground column at the start, 1..500 (--speed)
-    int16_t iChaoMinComp = 60;   // ground parameters at program start (--ground E,V)
-    int16_t iChaoVertVar = 10;   //
+    uint32_t uSemente = 1;  // the terrain generator's start state (--seed)
+    int16_t iDivVel = 10;   // ms per ground column at the start, 1..500 (--speed)
+    // Ground parameters at program start (--ground E,V).
+    int16_t iChaoMinComp = kSUSP_ChaoMinComp;
+    int16_t iChaoVertVar = kSUSP_ChaoVertVar;
     bool bPlano = false;         // start with flat ground (--flat)
     bool bConvencional = false;  // start with the conventional model (--conventional)
 };
@@ -54,9 +57,19 @@ struct OBSERVADOR {
     void* pCtx = nullptr;
 };
 
-// The trace: a header line, then one CSV row per frame.
+// The trace: a header line, the column names joined by commas, then one CSV row per frame,
+// field for field as AMOSTRA.
+inline constexpr int kTracoCampos = 23;
+extern const char* const pvtcTracoCampos[kTracoCampos];
 void TracoCabecalho(FILE* pArq);
 void TracoLinha(FILE* pArq, const AMOSTRA& a);
+
+// Reading a trace back (the plot command), a line at a time without its line end. Whether the
+// line is the header:
+bool TracoEhCabecalho(std::string_view svLinha);
+// One row into a frame: nullptr when read, else the name of the first bad field, or
+// "(campos demais)" / "(campos de menos)". Cuts pvtcLinha at its commas.
+const char* TracoLeLinha(char* pvtcLinha, AMOSTRA& a);
 
 // The two wheel sprites: the contact uses their sizes, and the run alternates them.
 struct RODAS {
@@ -73,3 +86,24 @@ struct RODAS {
 int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const RODAS& tRodas,
                int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs,
                const std::atomic<bool>* pbParar = nullptr);
+
+// What the controller saw and did in the calling thread's last frame, for an instrument that
+// shows it live (the inspector). Read-only: the run fills it, and nothing it holds reaches the
+// run. Under the conventional model the controller does not run: its fields keep the last
+// fuzzy frame's values (bFuzzyRodou false before the first).
+struct INSPECAO {
+    int16_t iTipoSusp = 0;      // model of the last frame: 0 fuzzy, 1 conventional
+    bool bFuzzyRodou = false;   // the controller ran at least once
+    float fEntradaAcel = 0;     // its acceleration input: fAcel + the previous fAcelFinal
+    int16_t iEntradaPos = 0;    // its position input: iPosPneu
+    float vtfPerts[5][5] = {};  // firing degree of each rule [acceleration set][position set]
+    float vtfForcas[5] = {};    // degree of each output set
+    int16_t iForca = 0;         // its force, iForcaSusp
+    float fAmpAmort = 0;        // conventional: amplitude and phase of the oscillation
+    float fPhiAmort = 0;        //
+    const int16_t (*pvtiTabela)[5] = nullptr;  // the rule table in force (read it, never write)
+};
+// The calling thread's record, updated by every frame once MOT_LigaInspecao(true) was called on
+// that thread (off by default, so that batch runs pay nothing for it).
+const INSPECAO& MOT_Inspecao();
+void MOT_LigaInspecao(bool bLiga);

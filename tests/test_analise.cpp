@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -552,7 +553,7 @@ class CompareTabela : public ::testing::Test {
 // else; the columns are aligned: every row has its cells at the same places.
 TEST_F(CompareTabela, BestOfEachColumnMarked) {
     const Saida s = Executa(d_,
-                            "compare --seeds 1-3 --frames 6000 --json c.json default "
+                            "compare --wide --seeds 1-3 --frames 6000 --json c.json default "
                             "outra.regras conventional default");
     ASSERT_EQ(s.iStatus, 0) << s.sErro;
     const Json j = LeJson(d_.Caminho() / "c.json");
@@ -684,6 +685,112 @@ TEST_F(CompareTabela, SeedsMeanAndSpread) {
     }
 }
 
+// Without --wide the table keeps within 100 characters a line: its columns are the figures
+// taken in the order aC rms, transm, curso rms, batente, batidas, esforco, yC rms, aC pico,
+// curso min, curso max, aP rms, aP pico, quadros, s for as long as they fit, each as --wide
+// shows it, and the lines above the table name the others.
+TEST_F(CompareTabela, NarrowTableByDefaultEveryColumnWithWide) {
+    const std::vector<std::string> kOrdem = {
+        "aC rms",  "transm",    "curso rms", "batente", "batidas", "esforco", "yC rms",
+        "aC pico", "curso min", "curso max", "aP rms",  "aP pico", "quadros", "s"};
+    EscreveArquivo(d_.Caminho() / "um-nome-de-arquivo-bem-comprido.regras",
+                   std::string(kTabelaOutra) + "60 10\n");
+    for (const std::string sArgs :
+         {"--frames 600 default conventional", "--seeds 1-8 --frames 600 default outra.regras",
+          "--seeds 1-8 --frames 600 default um-nome-de-arquivo-bem-comprido.regras conventional"}) {
+        SCOPED_TRACE(sArgs);
+        const Saida e = Executa(d_, "compare " + sArgs);
+        const Saida l = Executa(d_, "compare --wide " + sArgs);
+        ASSERT_EQ(e.iStatus, 0) << e.sErro;
+        ASSERT_EQ(l.iStatus, 0) << l.sErro;
+        for (const std::string& sLinha : Divide(e.sSaida, '\n')) {
+            EXPECT_LE(sLinha.size(), 100u) << sLinha;
+        }
+        const auto te = Tabela(e.sSaida), tl = Tabela(l.sSaida);
+        ASSERT_EQ(tl[0].size(), 15u);
+        ASSERT_EQ(te.size(), tl.size());
+        // The columns shown: the first n of the order, at their places in the wide table.
+        std::vector<std::string> vtMostradas;
+        size_t iAnterior = 0;
+        for (size_t k = 1; k < te[0].size(); ++k) {
+            size_t kl = 1;
+            while (kl < tl[0].size() && tl[0][kl].s != te[0][k].s) ++kl;
+            ASSERT_LT(kl, tl[0].size()) << te[0][k].s;
+            EXPECT_GT(kl, iAnterior);
+            iAnterior = kl;
+            vtMostradas.push_back(te[0][k].s);
+            for (size_t r = 1; r < te.size(); ++r) EXPECT_EQ(te[r][k].s, tl[r][kl].s);
+        }
+        const size_t n = vtMostradas.size();
+        ASSERT_GE(n, 1u);
+        std::set<std::string> vtEsperadas(kOrdem.begin(), kOrdem.begin() + n);
+        EXPECT_EQ(std::set<std::string>(vtMostradas.begin(), vtMostradas.end()), vtEsperadas);
+        // The line (or lines) above the table name every other column, in the table's order.
+        const size_t iIni = e.sSaida.find("--wide mostra tambem: ");
+        ASSERT_EQ(iIni == std::string::npos, n == 14u) << e.sSaida;
+        if (n < 14) {
+            std::string sFora;
+            for (size_t k = 1; k < tl[0].size(); ++k) {
+                if (!vtEsperadas.count(tl[0][k].s))
+                    sFora += (sFora.empty() ? "" : ", ") + tl[0][k].s;
+            }
+            std::string sLido = e.sSaida.substr(iIni + 22, e.sSaida.find("\nconfig ") - iIni - 22);
+            for (size_t i; (i = sLido.find(",\n  ")) != std::string::npos;)
+                sLido.replace(i, 4, ", ");
+            EXPECT_EQ(sLido, sFora);
+        }
+    }
+    // The wide table is the one of before: wider than 100 here.
+    EXPECT_GT(
+        Divide(Executa(d_, "compare --wide --seeds 1-8 --frames 600 default conventional").sSaida,
+               '\n')[3]
+            .size(),
+        100u);
+}
+
+// A range of one seed, A-A, is the ground of seed A, as --seed A gives it: one row per config,
+// no spread, the same table and files, at either end of the seeds and between.
+TEST_F(CompareTabela, RangeOfOneSeedIsThatSeed) {
+    for (const std::string sSemente : {"4", "0", "4294967295"}) {
+        SCOPED_TRACE(sSemente);
+        const std::string sResto = " --frames 400 default conventional";
+        const Saida a = Executa(d_, "compare --seeds " + sSemente + "-" + sSemente +
+                                        " --json a.json --csv a.csv" + sResto);
+        const Saida b =
+            Executa(d_, "compare --seed " + sSemente + " --json b.json --csv b.csv" + sResto);
+        ASSERT_EQ(a.iStatus, 0) << a.sErro;
+        ASSERT_EQ(b.iStatus, 0) << b.sErro;
+        EXPECT_EQ(Tabela(a.sSaida).size(), 3u) << a.sSaida;  // heading and two configs
+        EXPECT_NE(a.sSaida.find("semente " + sSemente + ";"), std::string::npos) << a.sSaida;
+        EXPECT_EQ(a.sSaida.find("+-"), std::string::npos) << a.sSaida;
+        EXPECT_EQ(a.sSaida, b.sSaida);
+        EXPECT_EQ(LeArquivo(d_.Caminho() / "a.csv"), LeArquivo(d_.Caminho() / "b.csv"));
+        EXPECT_EQ(LeArquivo(d_.Caminho() / "a.json"), LeArquivo(d_.Caminho() / "b.json"));
+        const Json j = LeJson(d_.Caminho() / "a.json");
+        ASSERT_EQ(j["seeds"].vtItens.size(), 1u);
+        EXPECT_EQ(j["seeds"].vtItens[0].Num(), std::stod(sSemente));
+    }
+}
+
+// A config whose file name is not UTF-8 (Latin-1 here) keeps its bytes in the table and the
+// CSV, and is written in the JSON with U+FFFD for each byte that is not UTF-8, so that the JSON
+// stays valid.
+TEST_F(CompareTabela, NamesThatAreNotUtf8) {
+    const std::string sNome = "r\xE9gras.txt";
+    EscreveArquivo(d_.Caminho() / sNome, std::string(kTabelaOutra) + "60 10\n");
+    const Saida s =
+        Executa(d_, "compare --frames 300 --json c.json --csv c.csv default '" + sNome + "'");
+    ASSERT_EQ(s.iStatus, 0) << s.sErro;
+    EXPECT_NE(s.sSaida.find(sNome), std::string::npos);
+    EXPECT_NE(LeArquivo(d_.Caminho() / "c.csv").find("\n" + sNome + ",fuzzy,1,"),
+              std::string::npos);
+    const std::string sJson = LeArquivo(d_.Caminho() / "c.json");
+    EXPECT_EQ(sJson.find(sNome), std::string::npos);
+    EXPECT_NE(sJson.find("\"config\": \"r\xEF\xBF\xBDgras.txt\""), std::string::npos) << sJson;
+    const Json j = LeJson(d_.Caminho() / "c.json");
+    ASSERT_EQ(j["configs"].vtItens.size(), 2u);
+}
+
 // The work is cut into runs before any thread starts: one thread or eight, the same bytes.
 TEST_F(CompareTabela, SameOutputWhateverJobs) {
     std::string vtSaida[2], vtCsv[2], vtJson[2];
@@ -719,7 +826,7 @@ TEST_F(CompareTabela, Errors) {
         {"compare --frames default", 2, "--frames"},
         {"compare --seeds 5-2 default", 2, "--seeds"},
         {"compare --seeds x default", 2, "--seeds"},
-        {"compare --jobs 0 default", 2, "--jobs"},
+        {"compare --jobs 4097 default", 2, "--jobs"},
         {"compare --seed 3 --seeds 1-2 default", 2, "--seed e --seeds"},
         {"compare --rules outra.regras default", 2, "--rules nao vale aqui"},
         {"compare --conventional default", 2, "--conventional nao vale aqui"},
@@ -740,9 +847,9 @@ TEST_F(CompareTabela, Errors) {
         EXPECT_FALSE(fs::exists(d_.Caminho() / "c.csv")) << c.pvtcArgs;
         EXPECT_FALSE(fs::exists(d_.Caminho() / "c.json")) << c.pvtcArgs;
     }
-    // Usage errors show the usage.
-    EXPECT_NE(Executa(d_, "compare --bogus default").sErro.find("Uso: susp compare"),
-              std::string::npos);
+    // Usage errors point to the help.
+    EXPECT_EQ(Executa(d_, "compare --bogus default").sErro,
+              "susp: compare: opcao invalida: --bogus\nsusp compare --help\n");
     // A refused command leaves an existing output as it was.
     EscreveArquivo(d_.Caminho() / "velho.json", "antes\n");
     EXPECT_EQ(Executa(d_, "compare --json velho.json default nada.regras").iStatus, 2);
@@ -756,8 +863,10 @@ TEST_F(CompareTabela, Errors) {
         EXPECT_NE(s.sErro.find("susp: fixo.csv: Permission denied"), std::string::npos) << s.sErro;
         EXPECT_EQ(LeArquivo(d_.Caminho() / "fixo.csv"), "antes\n");
     }
-    // Without the wheel sprites nothing can run: the loader says why, status 1, no files.
+    // A broken wheel sprite in the working directory comes before the data folders: the
+    // loader says why, status 1, no files.
     Diretorio v;
+    EscreveArquivo(v.Caminho() / "pneu0.bmp", "BM");
     const Saida s = Executa(v, "compare --csv c.csv default");
     EXPECT_EQ(s.iStatus, 1);
     EXPECT_NE(s.sErro.find("pneu0.bmp"), std::string::npos) << s.sErro;
@@ -770,11 +879,11 @@ TEST(CompareAjuda, NamesEveryOptionAndFigure) {
     const Saida s = Executa(d, "compare --help");
     EXPECT_EQ(s.iStatus, 0);
     for (const char* p :
-         {"--frames",  "--seeds",   "--seed",    "--speed", "--ground",     "--flat",
-          "--jobs",    "--csv",     "--json",    "default", "conventional", "desvio padrao",
-          "aC rms",    "aC pico",   "aP rms",    "aP pico", "yC rms",       "transm",
-          "curso rms", "curso min", "curso max", "batente", "batidas",      "esforco",
-          "quadros",   "segundos"}) {
+         {"--frames",      "--seeds",   "--seed",    "--speed",   "--ground", "--flat",
+          "--jobs",        "--csv",     "--json",    "--wide",    "default",  "conventional",
+          "desvio padrao", "aC rms",    "aC pico",   "aP rms",    "aP pico",  "yC rms",
+          "transm",        "curso rms", "curso min", "curso max", "batente",  "batidas",
+          "esforco",       "quadros",   "segundos"}) {
         EXPECT_NE(s.sSaida.find(p), std::string::npos) << p;
     }
     const Saida g = Executa(d, "--help");

@@ -510,7 +510,7 @@ TEST(Cenario, FlatGroundStaysFlat) {
 TEST(Cenario, BadCommandLine) {
     Diretorio d;
     d.ComSprites();
-    for (const char* a : {"--nada", "--frames", "--frames=3", "-x", "--keys x.txt"}) {
+    for (const char* a : {"--nada", "--frames", "--frames=0", "-x", "--keys x.txt"}) {
         const int iSis = std::system(
             (std::string("'" SUSP_BINARIO "' ") + a + " >/dev/null 2>&1 </dev/null").c_str());
         EXPECT_EQ(WEXITSTATUS(iSis), 2) << a;

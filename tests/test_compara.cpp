@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analise/compara.h"
+#include "analise/utf8.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 
@@ -106,6 +107,36 @@ TEST_F(Compara, ResultIndependentOfJobs) {
             }
         }
     }
+}
+
+// Well-formed UTF-8 passes as it is; every byte that does not begin a well-formed sequence
+// becomes U+FFFD: a byte that never starts one (80..C1, F5..FF), an overlong form (C0 80,
+// E0 80 80, F0 80 80 80), a surrogate (ED A0 80), a code point above U+10FFFF (F4 90 80 80),
+// a sequence cut short by the end or by a byte that does not continue it.
+TEST(Utf8, MalformedBytesBecomeTheReplacementCharacter) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        std::string sEntrada, sSaida;
+    } vtCasos[] = {
+        {"regras.txt", "regras.txt"},
+        {"", ""},
+        {"r\xC3\xA9gras \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xED\x9F\xBF",
+         "r\xC3\xA9gras \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xED\x9F\xBF"},
+        {"r\xE9gras.txt", "r" + R + "gras.txt"},  // Latin-1
+        {"\x80", R},
+        {"\xFF\xFE", R + R},
+        {"\xC0\x80", R + R},
+        {"\xC1\xBF", R + R},
+        {"\xE0\x80\x80", R + R + R},
+        {"\xF0\x80\x80\x80", R + R + R + R},
+        {"\xED\xA0\x80", R + R + R},
+        {"\xF4\x90\x80\x80", R + R + R + R},
+        {"\xF5\x80\x80\x80", R + R + R + R},
+        {"a\xE2\x82", "a" + R + R},  // cut by the end
+        {"\xE2\x82z", R + R + "z"},  // cut by a byte that does not continue it
+        {"\xC3", R},
+    };
+    for (const auto& c : vtCasos) EXPECT_EQ(TXT_Utf8(c.sEntrada), c.sSaida) << c.sEntrada;
 }
 
 }  // namespace

@@ -61,6 +61,13 @@ std::vector<TABELA> Tabelas() {
     return vt;
 }
 
+std::string Le(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
 class Tabela : public ::testing::Test {
   protected:
     void TearDown() override { PoeTabela(kPadrao); }
@@ -215,6 +222,96 @@ TEST_F(Tabela, FisIsTheWeightedAverageOfTheTwentyFiveRules) {
 // Every imported term against the controller's function, bit for bit up to double rounding:
 // peaks, feet, the shoulders far out, and the benchmark's inputs. FIS shoulders end at the
 // declared ranges, so that reading is checked inside them.
+// Clamping an input to its declared range changes no degree of the controller's own sets:
+// the ranges hold every change of the shapes, so a reader that evaluates only inside them
+// loses nothing.
+TEST(Faixas, EverySetIsConstantBeyondTheDeclaredRanges) {
+    using Func = float (*)(float);
+    using FuncP = float (*)(int16_t);
+    const Func vtpA[5] = {SF_AcelNG, SF_AcelNP, SF_AcelZ, SF_AcelPP, SF_AcelPG};
+    const FuncP vtpP[5] = {SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosPneuPP, SF_PosPneuPG};
+    for (int i = 0; i < 5; ++i) {
+        for (float f : {-1e6f, -1000.0f, -36.5f, -36.0f}) {
+            EXPECT_EQ(vtpA[i](f), vtpA[i](static_cast<float>(kEXP_AcelMin))) << i << " " << f;
+        }
+        for (float f : {36.0f, 36.5f, 1000.0f, 1e6f}) {
+            EXPECT_EQ(vtpA[i](f), vtpA[i](static_cast<float>(kEXP_AcelMax))) << i << " " << f;
+        }
+        for (int p : {-32768, -1000, -49, -48}) {
+            EXPECT_EQ(vtpP[i](static_cast<int16_t>(p)), vtpP[i](kEXP_PosMin)) << i << " " << p;
+        }
+        for (int p : {48, 49, 1000, 32767}) {
+            EXPECT_EQ(vtpP[i](static_cast<int16_t>(p)), vtpP[i](kEXP_PosMax)) << i << " " << p;
+        }
+    }
+    // And the margin is a margin: the last change lies inside, not on the edge.
+    EXPECT_NE(SF_AcelPG(27.5f), SF_AcelPG(36.0f));
+    EXPECT_NE(SF_PosPneuPG(37), SF_PosPneuPG(48));
+    EXPECT_LT(28, kEXP_AcelMax);
+    EXPECT_LT(38, kEXP_PosMax);
+}
+
+// fuzzylite evaluates inputs beyond the declared ranges as given: FLL and FCL shoulders hold
+// for ever, so the force is still the system's; a FIS shoulder ends at its outer foot, beyond
+// which no set of that input holds and the output is nan.
+TEST_F(Tabela, FuzzyliteOutsideTheDeclaredRanges) {
+    const struct {
+        double dAcel;
+        int16_t iPos;
+        bool bFisDefinido;
+    } kCasos[] = {
+        {-100, 0, true},  {0, 100, true},   {-999999, -32768, true}, {1e6, 32767, true},
+        {-2e6, 0, false}, {3e6, 20, false}, {0, -32768, true},
+    };
+    for (int16_t iF : {EXP_FLL, EXP_FCL, EXP_FIS}) {
+        const auto pE = Importa(iF, Texto(iF));
+        ASSERT_TRUE(pE);
+        for (const auto& c : kCasos) {
+            const double dFl = Processa(*pE, c.dAcel, c.iPos);
+            if (iF == EXP_FIS) {
+                EXPECT_EQ(std::isnan(dFl), !c.bFisDefinido) << c.dAcel << ", " << c.iPos;
+                continue;
+            }
+            const int16_t iForca = SF_Proc(static_cast<float>(c.dAcel), c.iPos);
+            const std::array<double, 5> vtAc = Acumuladores();
+            double dS = 0;
+            for (double d : vtAc) dS += d;
+            EXPECT_LT(std::fabs(dFl - iForca), 1.0 / dS + 1.0 + 1e-3)
+                << "format " << iF << " (" << c.dAcel << ", " << c.iPos << ")";
+        }
+    }
+}
+
+// The sets the import recognises files by are the controller's functions, with their
+// breakpoints.
+TEST(Faixas, TheImportsReferenceSetsAreTheControllers) {
+    using Func = float (*)(float);
+    using FuncP = float (*)(int16_t);
+    const Func vtpA[5] = {SF_AcelNG, SF_AcelNP, SF_AcelZ, SF_AcelPP, SF_AcelPG};
+    const FuncP vtpP[5] = {SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosPneuPP, SF_PosPneuPG};
+    for (int16_t i = 0; i < 5; ++i) {
+        for (float f = -60.0f; f <= 60.0f; f += 0.125f) {
+            ASSERT_NEAR(EXP_Grau(0, i, f), vtpA[i](f), 1e-6) << pvtcConj[i] << " at " << f;
+        }
+        for (int p = -60; p <= 60; ++p) {
+            ASSERT_NEAR(EXP_Grau(1, i, p), vtpP[i](static_cast<int16_t>(p)), 1e-6)
+                << pvtcConj[i] << " at " << p;
+        }
+        // Each breakpoint is where the function bends: the degree is 0 or 1 there.
+        for (int16_t iE = 0; iE < 2; ++iE) {
+            double vtd[3];
+            const int n = EXP_Quebras(iE, i, vtd);
+            ASSERT_EQ(n, i == 0 || i == 4 ? 2 : 3);
+            for (int k = 0; k < n; ++k) {
+                const double g = EXP_Grau(iE, i, vtd[k]);
+                EXPECT_TRUE(g == 0.0 || g == 1.0) << iE << " " << pvtcConj[i] << " " << vtd[k];
+            }
+        }
+    }
+    EXPECT_STREQ(EXP_NomeEntrada(0), "acel");
+    EXPECT_STREQ(EXP_NomeEntrada(1), "pos");
+}
+
 TEST_F(Tabela, MembershipFunctionsAreTheControllers) {
     using Func = float (*)(float);
     using FuncP = float (*)(int16_t);
@@ -234,6 +331,11 @@ TEST_F(Tabela, MembershipFunctionsAreTheControllers) {
         fl::InputVariable* pP = pE->getInputVariable(1);
         ASSERT_EQ(pA->numberOfTerms(), 5u);
         ASSERT_EQ(pP->numberOfTerms(), 5u);
+        // The declared ranges, which a viewer samples.
+        EXPECT_EQ(pA->getMinimum(), kEXP_AcelMin) << "format " << iFormato;
+        EXPECT_EQ(pA->getMaximum(), kEXP_AcelMax) << "format " << iFormato;
+        EXPECT_EQ(pP->getMinimum(), kEXP_PosMin) << "format " << iFormato;
+        EXPECT_EQ(pP->getMaximum(), kEXP_PosMax) << "format " << iFormato;
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(pA->getTerm(i)->getName(), pvtcConj[i]);
             EXPECT_EQ(pP->getTerm(i)->getName(), pvtcConj[i]);
@@ -254,6 +356,107 @@ TEST_F(Tabela, MembershipFunctionsAreTheControllers) {
         }
     }
 }
+
+// ---- GNU Octave's fuzzy-logic-toolkit reading the FIS file ----
+
+bool TemOctave() {
+    static const bool b = std::system(
+                              "octave-cli -q --no-init-file --eval 'pkg load fuzzy-logic-toolkit' "
+                              ">/dev/null 2>&1 </dev/null") == 0;
+    return b;
+}
+
+// The grid: each breakpoint of the sets, the ends of the declared ranges, and the points
+// half-way between them (whole numbers for the position, which is an integer in the system).
+std::vector<double> Grade(std::vector<double> vt, bool bInteiros) {
+    std::sort(vt.begin(), vt.end());
+    std::vector<double> vtG;
+    for (std::size_t i = 0; i < vt.size(); ++i) {
+        vtG.push_back(vt[i]);
+        if (i + 1 < vt.size()) {
+            const double d = (vt[i] + vt[i + 1]) / 2;
+            vtG.push_back(bInteiros ? std::trunc(d) : d);
+        }
+    }
+    return vtG;
+}
+
+class Octave : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        if (!TemOctave()) GTEST_SKIP() << "octave-cli or its fuzzy-logic-toolkit not installed";
+        std::string s = (fs::temp_directory_path() / "susp-octave-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(s.data()));
+        d = s;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!d.empty()) fs::remove_all(d, ec);
+        PoeTabela(kPadrao);
+    }
+    fs::path d;
+};
+
+// Octave aggregates the rules per output value by their maximum and takes the weighted mean of
+// the values: the system's mean N / S without its truncations. The system's degrees are
+// single precision (each within 2^-24 relative), Octave's double: the mean may move by at most
+// 5 * 2^-24 * 16000 / S. Inputs beyond the declared range are refused by evalfis.
+TEST_P(Octave, EvalfisGivesTheSystemsUntruncatedMean) {
+    const TABELA t = Tabelas().at(static_cast<std::size_t>(GetParam()));
+    PoeTabela(t);
+    {
+        std::ofstream f(d / "t.fis");
+        f << Texto(EXP_FIS);
+    }
+    const std::vector<double> vtA =
+        Grade({kEXP_AcelMin, -28, -14, -11, -6, 0, 6, 11, 14, 28, kEXP_AcelMax}, false);
+    const std::vector<double> vtP =
+        Grade({kEXP_PosMin, -38, -19, -9, 0, 9, 19, 38, kEXP_PosMax}, true);
+    {
+        std::ofstream f(d / "x.txt");
+        for (double a : vtA)
+            for (double p : vtP) f << a << " " << p << "\n";
+    }
+    {
+        std::ofstream f(d / "t.m");
+        f << "pkg load fuzzy-logic-toolkit\n"
+             "f = readfis('t.fis');\n"
+             "y = evalfis(dlmread('x.txt'), f);\n"
+             "r = fopen('y.txt', 'w'); fprintf(r, '%.17g\\n', y); fclose(r);\n"
+             "fora = 0;\n"
+             "try evalfis(["
+          << kEXP_AcelMax + 1 << " 0], f); catch fora = fora + 1; end\n"
+          << "try evalfis([0 " << kEXP_PosMin - 1 << "], f); catch fora = fora + 1; end\n"
+          << "r = fopen('fora.txt', 'w'); fprintf(r, '%d\\n', fora); fclose(r);\n";
+    }
+    const std::string sCmd =
+        "cd '" + d.string() + "' && octave-cli -q --no-init-file t.m >saida.txt 2>&1 </dev/null";
+    ASSERT_EQ(std::system(sCmd.c_str()), 0) << Le(d / "saida.txt");
+
+    std::ifstream fY(d / "y.txt");
+    std::size_t n = 0;
+    for (double a : vtA) {
+        for (double p : vtP) {
+            double dOct = 0;
+            ASSERT_TRUE(fY >> dOct) << "Octave gave " << n << " results";
+            ++n;
+            SF_Proc(static_cast<float>(a), static_cast<int16_t>(p));
+            const std::array<double, 5> vtAc = Acumuladores();
+            double dN = 0, dS = 0;
+            for (int k = 0; k < 5; ++k) {
+                dN += vtAc[k] * kvtdForca[k];
+                dS += vtAc[k];
+            }
+            ASSERT_NEAR(dOct, dN / dS, 5 * 16000.0 / (1 << 24) / dS + 1e-9)
+                << "(" << a << ", " << p << ")";
+        }
+    }
+    double dMais = 0;
+    EXPECT_FALSE(fY >> dMais) << "more results than inputs";
+    EXPECT_EQ(Le(d / "fora.txt"), "2\n") << "evalfis took an input outside the range";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabelas, Octave, ::testing::Range(0, static_cast<int>(Tabelas().size())));
 
 std::vector<std::string> Linhas(const std::string& s) {
     std::vector<std::string> vt;
@@ -310,9 +513,9 @@ TEST_F(Tabela, RuleLinesAsWritten) {
     const std::string sFis = Texto(EXP_FIS);
     for (const char* pvtc :
          {"Type='sugeno'\n", "NumRules=25\n", "AndMethod='min'\n", "AggMethod='max'\n",
-          "DefuzzMethod='wtaver'\n", "Range=[-1000000 1000000]\n", "Range=[-32768 32767]\n",
-          "MF1='NG':'trapmf',[-1000000 -1000000 -28 -14]\n",
-          "MF5='PG':'trapmf',[9 38 32767 32767]\n", "MF1='MME':'constant',[-4000]\n",
+          "DefuzzMethod='wtaver'\n", "Range=[-36 36]\n", "Range=[-48 48]\n",
+          "MF1='NG':'trapmf',[-1000001 -1000000 -28 -14]\n",
+          "MF5='PG':'trapmf',[9 38 32768 32769]\n", "MF1='MME':'constant',[-4000]\n",
           "[Rules]\n1 1, 1 (1) : 1\n1 2, 3 (1) : 1\n", "5 5, 4 (1) : 1\n"})
         EXPECT_NE(sFis.find(pvtc), std::string::npos) << pvtc;
 }
@@ -335,12 +538,6 @@ TEST_F(Tabela, EntryOutsideTheOutputSetsCannotBeExported) {
 
 #if defined(SUSP_BINARIO)
 
-std::string Le(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 void Escreve(const fs::path& p, const std::string& s) {
     std::ofstream f(p, std::ios::binary);
     f << s;
@@ -414,16 +611,18 @@ TEST_F(Comando, FailuresLeaveNothingBehind) {
         int iStatus;
         std::string sErro;  // a part of the message
     } kCasos[] = {
-        {"--rules ruim.txt --format fll --out s.fll", 1, "Z,PP vale 7"},
-        {"--rules ruim.txt --format fis", 1, "fora de 0 a 4"},
+        {"--rules ruim.txt --format fll --out s.fll", 2,
+         "susp: ruim.txt: regra Z,PP = 7 fora de 0 a 4: nao nomeia conjunto de saida\n"},
+        {"--rules ruim.txt --format fis", 2, "regra Z,PP = 7 fora de 0 a 4"},
         {"--rules nada.txt --format fcl --out s.fcl", 1,
          "susp: nada.txt: No such file or directory\n"},
         {"--rules curto.txt --format fcl --out s.fcl", 1, "susp: curto.txt: formato invalido\n"},
         {"--format fll --out sem/dir/s.fll", 1, "susp: sem/dir/s.fll: No such file or directory"},
-        {"--format xml --out s.xml", 2, "Uso: susp export"},
+        {"--format xml --out s.xml", 2,
+         "susp: export: --format pede fll, fcl ou fis: 'xml'\nsusp export --help\n"},
         {"--out s.fll", 2, "falta --format"},
-        {"--format", 2, "Uso: susp export"},
-        {"--format fll --verbose", 2, "opcao invalida ou sem valor: --verbose"},
+        {"--format", 2, "susp: export: --format pede fll, fcl ou fis\nsusp export --help\n"},
+        {"--format fll --verbose", 2, "susp: export: opcao invalida: --verbose\n"},
     };
     for (const auto& c : kCasos) {
         SAIDA r = Roda(c.sArgs);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "graficos/folha.h"
 #include "graficos/graficos.h"
 #include "susp/motor.h"
 
@@ -172,16 +173,19 @@ int Distancia(uint32_t a, uint32_t b) {
     return d;
 }
 
+// The header of a trace as `susp --trace` writes it.
+constexpr const char* kCabecalho =
+    "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
+    "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
+    "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+
 // A trace as `susp --trace` writes it, from rows of (fAcel, fAcelFinal, iPosPneu, iTipoSusp).
 struct LINHA {
     float fAcel, fAcelFinal;
     int iPosPneu, iTipoSusp;
 };
 std::string Traco(const std::vector<LINHA>& v) {
-    std::string s =
-        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
-        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
-        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    std::string s = kCabecalho;
     int k = 0;
     for (const LINHA& l : v) {
         ++k;
@@ -212,11 +216,24 @@ bool SobRotulo(int i, int j) {
     return false;
 }
 
+// The colour map as the manual states it: force F is step round(255 (F + 4000) / 16000) of
+// the 256, the steps beyond either end the end's.
+int Passo(double dForca) {
+    return int(std::clamp(std::round(255 * (dForca + 4000) / 16000), 0.0, 255.0));
+}
+
 // Every cell's colour, looked up in the picture's colour bar, gives the force of the independent
-// inference at the cell's centre, to within one row of the bar.
+// inference at the cell's centre, to within one row of the bar; and it is exactly the step of
+// that force, wherever a force one unit either side has the same step. Each row of the bar has
+// the step of its own force, 12000 at the top row and -4000 at the bottom one.
 void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
     IMAGEM img(sPng);
     ASSERT_TRUE(img.Ok());
+    for (int r = 0; r < 485; ++r) {
+        const double dForca = 12000 - 16000.0 * r / 484;
+        ASSERT_EQ(img(808 + 11, 168 + r), Rgb(vtuGRA_Viridis[Passo(dForca)])) << "bar row " << r;
+    }
+    int iExatas = 0;
     // The bar's colours, row by row, and the force each row stands for.
     const EIXO b = L.Barra();
     const int xBarra = L.iBarraX + L.iBarraLarg / 2;
@@ -240,9 +257,14 @@ void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
             ASSERT_GE(iForca, dMin - dLinha) << "a=" << a << " p=" << p;
             ASSERT_LE(iForca, dMax + dLinha) << "a=" << a << " p=" << p;
             ++iConferidas;
+            if (Passo(iForca - 1) == Passo(iForca + 1)) {
+                ASSERT_EQ(c, Rgb(vtuGRA_Viridis[Passo(iForca)])) << "a=" << a << " p=" << p;
+                ++iExatas;
+            }
         }
     }
     EXPECT_GT(iConferidas, 12000);  // of 14065: all but those under the names
+    EXPECT_GT(iExatas, iConferidas * 9 / 10);
 }
 
 TEST(Superficie, DefaultTableCellsMatchAnIndependentInferenceThroughTheColourBar) {
@@ -391,10 +413,7 @@ TEST(Conjuntos, PeaksSlopesAndFeetLieAtTheirPixels) {
 // stop (travel 38, cor 1); frames 21..40 conventional at travel -20.
 TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy) {
     Dir d;
-    std::string s =
-        "frame,time,millitm,iDifInst,iInstante,iPosY,iPosYCarga,iPosPneu,iVel,fAcel,fAcelFinal,"
-        "fVelCarga,iForcaSusp,fAmpAmort,fAAnterior,fPhiAmort,lTZeroAmort,iTipoSusp,iDivVel,"
-        "iIrregular,ixInicioChao,ixInicioOscil,cor\n";
+    std::string s = kCabecalho;
     for (int k = 1; k <= 40; ++k) {
         const bool bFuzzy = k <= 20;
         const int iCurso = k == 10 ? 38 : bFuzzy ? 10 : -20;
@@ -410,7 +429,16 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
     ASSERT_EQ(Plot({"run", d / "t.csv", "--out", d / "r.png"}), 0);
     IMAGEM img(d / "r.png");
     ASSERT_TRUE(img.Ok());
-    // The layout from the frames as the trace holds them.
+    // The layout as the manual states it, from these frames: time 0 at x = 90 and the run's
+    // 40 x 0.05 = 2 s at x = 930; rows from the least row less 8 (the load's 154, at travel
+    // 38) at y = 64 down to the greatest plus 8 (the wheel's 250) at y = 304; travel from
+    // min(-50, least - 5) = -50 at y = 538 up to max(50, greatest + 5) = 50 at y = 348; force
+    // from -4500 at y = 772 up to 12500 at y = 582.
+    struct {
+        EIXO x{0, 2, 90, 930};
+        EIXO vtY[3] = {{146, 258, 64, 304}, {-50, 50, 538, 348}, {-4500, 12500, 772, 582}};
+    } l;
+    // The program's published layout says the same.
     std::vector<AMOSTRA> v(40);
     for (int k = 0; k < 40; ++k) {
         v[k].iDifInst = 50;
@@ -418,8 +446,12 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
         v[k].iPosYCarga = int16_t(250 - 58 - (k + 1 == 10 ? 38 : k < 20 ? 10 : -20));
         v[k].iTipoSusp = k < 20 ? 0 : 1;
     }
-    const LEIAUTECORRIDA l = GRA_LeiauteCorrida(v);
-    EXPECT_DOUBLE_EQ(l.x.dMax, 2.0);
+    const LEIAUTECORRIDA lp = GRA_LeiauteCorrida(v);
+    for (const double dv : {-50.0, 0.0, 38.0}) {
+        EXPECT_DOUBLE_EQ(lp.vtY[1].Pix(dv), l.vtY[1].Pix(dv)) << dv;
+    }
+    EXPECT_DOUBLE_EQ(lp.vtY[0].Pix(154), l.vtY[0].Pix(154));
+    EXPECT_DOUBLE_EQ(lp.x.Pix(1.5), l.x.Pix(1.5));
     auto P = [&](int iPainel, double t, double dv) {
         return img(int(l.x.Pix(t)), int(l.vtY[iPainel].Pix(dv)));
     };
@@ -440,6 +472,24 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
     }
     // The stop frame's dot, on the travel it held.
     EXPECT_LE(Distancia(P(1, 0.5, 38), Rgb(vtuGRA_OkabeIto[6])), 8);
+    // The travel curve at 10 over the fuzzy frames, at -20 after them, and not mirrored; the
+    // load's row at 182 then 212, the wheel's at 250. (A line 1.4 wide across two pixel rows
+    // mixes with the page: near its colour, where the page alone is far from it.)
+    auto Perto = [&](int iPainel, double t, double dv, const uint8_t c[3]) {
+        int iMelhor = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            iMelhor = std::min(
+                iMelhor, Distancia(img(int(l.x.Pix(t)), int(l.vtY[iPainel].Pix(dv)) + dy), Rgb(c)));
+        }
+        return iMelhor;
+    };
+    EXPECT_LE(Perto(1, 0.3, 10, vtuGRA_OkabeIto[2]), 110);
+    EXPECT_GT(Perto(1, 0.3, -10, vtuGRA_OkabeIto[2]), 200);
+    EXPECT_LE(Perto(1, 1.5, -20, vtuGRA_OkabeIto[2]), 110);
+    EXPECT_GT(Perto(1, 1.5, 20, vtuGRA_OkabeIto[2]), 200);
+    EXPECT_LE(Perto(0, 0.3, 182, vtuGRA_OkabeIto[5]), 110);
+    EXPECT_LE(Perto(0, 1.5, 212, vtuGRA_OkabeIto[5]), 110);
+    EXPECT_LE(Perto(0, 1.5, 250, vtuGRA_OkabeIto[4]), 110);
     // The force: a line at 6000 over the fuzzy frames, a shaded stretch without it after them.
     int iMelhor = 255;
     for (int dy = -1; dy <= 1; ++dy) {
@@ -451,6 +501,49 @@ TEST(Corrida, StopsAreBandsBeyondTheirLimitsStopFramesMarkedForceOnlyWhereFuzzy)
     EXPECT_NE(cConvencional, cBranco);
     EXPECT_EQ(P(2, 1.5, 9000), cConvencional);
     EXPECT_EQ(P(2, 0.3, 9000), cBranco);
+}
+
+// The caption's figures stand apart: a number as long as they come (a peak acceleration of nine
+// digits, from frames of one millisecond with the load 100 rows up and down) leaves white
+// between it and the next label. In each line of figures under the panels, the inked columns
+// fall into as many groups, 8 white columns or more apart, as the line has figures (7 and 7).
+TEST(Corrida, CaptionNumbersDoNotRunIntoTheNextLabel) {
+    Dir d;
+    std::string s = kCabecalho;
+    for (int k = 1; k <= 12; ++k) {
+        char vtc[200];
+        std::snprintf(vtc, sizeof vtc,
+                      "%d,1000000000,%d,1,0,250,%d,0,0,0,0,0,2000,0,0,0,1000000000,0,10,1,0,%d,4\n",
+                      k, k % 1000, k % 2 ? 100 : 200, k);
+        s += vtc;
+    }
+    Escreve(d / "t.csv", s);
+    ASSERT_EQ(Plot({"run", d / "t.csv", "--out", d / "r.png"}), 0);
+    IMAGEM img(d / "r.png");
+    ASSERT_TRUE(img.Ok());
+    // The text lines under the panels' time axis title: bands of rows with ink.
+    auto Tinta = [&](int x, int y) { return Distancia(img(x, y), 0xFFFFFF) > 100; };
+    std::vector<std::pair<int, int>> vtFaixas;
+    for (int y = 820; y < img.Alt(); ++y) {
+        bool b = false;
+        for (int x = 0; x < img.Larg() && !b; ++x) b = Tinta(x, y);
+        if (b && (vtFaixas.empty() || vtFaixas.back().second != y - 1)) vtFaixas.push_back({y, y});
+        if (b) vtFaixas.back().second = y;
+    }
+    // The heading "Indices, fuzzy:", two lines of figures, the units.
+    ASSERT_EQ(vtFaixas.size(), 4u);
+    for (int iLinha = 1; iLinha <= 2; ++iLinha) {
+        SCOPED_TRACE("line " + std::to_string(iLinha));
+        int iGrupos = 0, iBranco = 1000;
+        for (int x = 0; x < img.Larg(); ++x) {
+            bool b = false;
+            for (int y = vtFaixas[iLinha].first; y <= vtFaixas[iLinha].second && !b; ++y)
+                b = Tinta(x, y);
+            if (b && iBranco >= 8) ++iGrupos;
+            iBranco = b ? 0 : iBranco + 1;
+        }
+        EXPECT_EQ(iGrupos, 7);
+    }
 }
 
 // ---- Repeatability and the comparison picture ---------------------------------------------
@@ -569,6 +662,177 @@ TEST(Compara, DrawsDeterministicallyAndRefusesUnknownTypes) {
     EXPECT_EQ(d.Nomes(), (std::set<std::string>{"1.png", "2.png"}));
 }
 
+// ---- Long lines ------------------------------------------------------------------------------
+
+// A line drawn on a 200 x 120 page, 1.4 wide with round joins as the pictures draw theirs:
+// through TRACO, or through every point.
+struct PAGINA {
+    cairo_surface_t* p = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 120);
+    cairo_t* cr = cairo_create(p);
+    PAGINA() {
+        cairo_set_line_width(cr, 1.4);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    }
+    ~PAGINA() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(p);
+    }
+    // Alpha of pixel (x, y).
+    int A(int x, int y) {
+        cairo_surface_flush(p);
+        const unsigned char* d = cairo_image_surface_get_data(p);
+        return reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(p))[x] >>
+               24;
+    }
+    std::string Bytes() {
+        cairo_surface_flush(p);
+        return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(p)),
+                           size_t(cairo_image_surface_get_stride(p)) * 120);
+    }
+};
+// n points over x 10 ... 190 (a width of 180): a random walk in y, with a break at every
+// iQuebra-th point (0: none).
+std::vector<std::pair<double, double>> Passeio(size_t n, size_t iQuebra) {
+    std::vector<std::pair<double, double>> v;
+    uint32_t u = 12345;
+    double y = 60;
+    for (size_t k = 0; k < n; ++k) {
+        u = u * 1664525u + 1013904223u;
+        y = std::clamp(y + (double(u >> 8) / double(1 << 24) - 0.5) * 9, 8.0, 112.0);
+        const double x = 10 + 180.0 * double(k) / double(n - 1);
+        v.push_back({x, iQuebra && k % iQuebra == iQuebra - 1 ? NAN : y});
+    }
+    return v;
+}
+void Direto(PAGINA& g, const std::vector<std::pair<double, double>>& v) {
+    bool bAberto = false;
+    for (const auto& [x, y] : v) {
+        if (std::isnan(y)) {
+            bAberto = false;
+            continue;
+        }
+        bAberto ? cairo_line_to(g.cr, x, y) : cairo_move_to(g.cr, x, y);
+        bAberto = true;
+    }
+    cairo_stroke(g.cr);
+}
+// Returns the number of path points TRACO had made before its last column.
+size_t PorTraco(PAGINA& g, const std::vector<std::pair<double, double>>& v) {
+    TRACO t(g.cr, v.size(), 180);
+    for (const auto& [x, y] : v) t.Ponto(x, y);
+    cairo_path_t* p = cairo_copy_path(g.cr);
+    size_t n = 0;
+    for (int i = 0; i < p->num_data; i += p->data[i].header.length) ++n;
+    cairo_path_destroy(p);
+    t.Fim();
+    return n;
+}
+
+// Up to 4 points a pixel column, the line goes through every point: the same bytes as a stroke
+// through them all. Beyond, each column keeps at most 4 points, and the stroke still reaches
+// the column's lowest and highest points: the same inked rows in every column, away from the
+// two ends.
+TEST(Traco, SparseLinesUnchangedDenseLinesKeepTheirEnvelope) {
+    struct CASO {
+        size_t n, iQuebra;
+        bool bReduz;
+    } vtCasos[] = {{40, 0, false}, {720, 0, false},  {720, 7, false},
+                   {721, 0, true}, {20000, 0, true}, {20000, 333, true}};
+    for (const CASO& c : vtCasos) {
+        SCOPED_TRACE(std::to_string(c.n) + " points, break every " + std::to_string(c.iQuebra));
+        const auto v = Passeio(c.n, c.iQuebra);
+        PAGINA a, b;
+        Direto(a, v);
+        const size_t iPontos = PorTraco(b, v);
+        if (!c.bReduz) {
+            EXPECT_TRUE(a.Bytes() == b.Bytes());
+            continue;
+        }
+        // At most 4 points in each of the 181 columns touched, and in each piece a break makes.
+        EXPECT_LE(iPontos, 4 * (181 + (c.iQuebra ? c.n / c.iQuebra : 0)));
+        // Each column's inked rows, top and bottom (alpha at least half).
+        auto Faixas = [](PAGINA& g) {
+            std::vector<std::pair<int, int>> v(200, {999, -1});
+            for (int x = 0; x < 200; ++x) {
+                for (int y = 0; y < 120; ++y) {
+                    if (g.A(x, y) < 128) continue;
+                    v[x].first = std::min(v[x].first, y);
+                    v[x].second = std::max(v[x].second, y);
+                }
+            }
+            return v;
+        };
+        const auto vA = Faixas(a), vB = Faixas(b);
+        // A point of the next column less than half the width away inks this one too, and the
+        // reduction may drop it there: each picture's rows in a column lie within the other's
+        // over that column and its two neighbours, to a pixel of blur.
+        for (int x = 12; x < 188; ++x) {
+            for (const auto& [u, w] : {std::pair{&vA, &vB}, std::pair{&vB, &vA}}) {
+                int iTopo = 999, iFundo = -1;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    iTopo = std::min(iTopo, (*w)[x + dx].first);
+                    iFundo = std::max(iFundo, (*w)[x + dx].second);
+                }
+                ASSERT_GE((*u)[x].second, 0) << "column " << x;
+                EXPECT_GE((*u)[x].first, iTopo - 1) << "column " << x;
+                EXPECT_LE((*u)[x].second, iFundo + 1) << "column " << x;
+            }
+        }
+    }
+}
+
+// A name that is not UTF-8 (a trace's, a rules file's, a config's) is drawn with U+FFFD in
+// place of its bad bytes: the picture is written, status 0, and says nothing on stderr.
+TEST(Graficos, NamesThatAreNotUtf8AreDrawn) {
+    Dir d;
+    for (const char* n : {"pneu0.bmp", "pneu1.bmp"}) {
+        fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, fs::path(d / n));
+    }
+    const std::string sTraco = "t\xFF.csv", sRegras = "r\xE9gras.txt";
+    Escreve(d / sTraco, Traco({{20, -20, 0, 0}, {3, 1, 12, 0}}));
+    Escreve(d / sRegras, "0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n");
+    const std::string vsCasos[] = {
+        "plot run '" + sTraco + "' --out a.png",
+        "plot surface --rules '" + sRegras + "' --trace '" + sTraco + "' --out b.svg",
+        "compare default '" + sRegras + "' --frames 200 --plot c.png",
+    };
+    for (const std::string& sCaso : vsCasos) {
+        SCOPED_TRACE(sCaso);
+        const std::string sCmd =
+            "cd '" + d / "" + "' && '" SUSP_BINARIO "' " + sCaso + " >/dev/null 2>erro.txt";
+        EXPECT_EQ(std::system(sCmd.c_str()), 0);
+        EXPECT_EQ(Le(d / "erro.txt"), "");
+    }
+    EXPECT_TRUE(IMAGEM(d / "a.png").Ok());
+    EXPECT_TRUE(IMAGEM(d / "c.png").Ok());
+    // SVG is XML, which a stray byte would spoil: none of the name gets into it.
+    const std::string sSvg = Le(d / "b.svg");
+    EXPECT_EQ(sSvg.find(sRegras), std::string::npos);
+}
+
+// The manual's pictures are what its commands draw (docs/plot.md), byte for byte: lines of 2000
+// frames over 840 pixel columns are stroked through every point.
+TEST(Graficos, TheManualsPicturesAreWhatItsCommandsDraw) {
+    Dir d;
+    fs::create_directory(d / "sprites");
+    fs::create_directory(d / "docs");
+    for (const char* n : {"pneu0.bmp", "pneu1.bmp", "origem.bmp"}) {
+        fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, fs::path(d / "sprites") / n);
+    }
+    fs::copy_file(fs::path(SUSP_DOCS_DIR) / "suave.regras", fs::path(d / "docs/suave.regras"));
+    const std::string sCmd =
+        "cd '" + d / "sprites" + "' && '" SUSP_BINARIO "' --batch --frames 2000 --trace '" +
+        d / "t.csv" + "' && '" SUSP_BINARIO "' plot surface --trace '" + d / "t.csv" +
+        "' --out ../docs/superficie.png && '" SUSP_BINARIO
+        "' compare default conventional ../docs/suave.regras --seeds 1-8 --frames 2000 --plot "
+        "../docs/comparacao.png >/dev/null";
+    ASSERT_EQ(std::system(sCmd.c_str()), 0);
+    for (const char* n : {"superficie.png", "comparacao.png"}) {
+        EXPECT_TRUE(Le(d / ("docs/" + std::string(n))) == Le(std::string(SUSP_DOCS_DIR "/") + n))
+            << n;
+    }
+}
+
 // ---- Failures, through the program ---------------------------------------------------------
 
 struct SAIDA {
@@ -611,7 +875,7 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
         {"plot run --out s.png", 2, "pede um traco"},
         {"plot surface --rules nada.txt --out s.png", 1, "nada.txt"},
         {"plot surface --rules curto.txt --out s.png", 1, "curto.txt"},
-        {"plot surface --rules regras7.txt --out s.png", 1, "regra Z,NP = 7 fora de 0 a 4"},
+        {"plot surface --rules regras7.txt --out s.png", 2, "regra Z,NP = 7 fora de 0 a 4"},
         {"plot surface --trace nada.csv --out s.png", 1, "nada.csv"},
         {"plot run lixo.csv --out s.png", 1, "nao e um traco"},
         {"plot run ruim.csv --out s.png", 1, "linha 3"},
@@ -630,7 +894,8 @@ TEST(Erros, EachFailureSaysWhyExitsWithItsStatusAndLeavesNoFile) {
     }
     // compare --plot: a bad picture name stops the command before any work.
     const CASO vtCompara[] = {
-        {"compare default --frames 10 --plot c.jpg", 2, "--plot: use .png ou .svg"},
+        {"compare default --frames 10 --plot c.jpg", 2,
+         "--plot pede um arquivo .png ou .svg: 'c.jpg'"},
         {"compare default --frames 10 --plot nao/c.png", 2, "nao/c.png"},
         {"compare default --frames 10 --plot", 2, "--plot pede"},
     };

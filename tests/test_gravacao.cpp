@@ -208,6 +208,149 @@ TEST_F(Gravacao, SameScreensGiveTheSameBytes) {
     EXPECT_EQ(Bytes(Grava(vt, vtDif, "c.gif", false)), sBytes);
 }
 
+// A de Bruijn sequence over the 16 colours: every ordered pair of colours once as neighbours
+// (256 pairs, 257 pixels).
+std::vector<uint8_t> ParesDistintos() {
+    std::vector<uint8_t> v, a(3, 0);
+    auto Gera = [&](auto&& Gera, int t, int p) -> void {
+        if (t > 2) {
+            if (2 % p == 0)
+                for (int j = 1; j <= p; ++j) v.push_back(a[j]);
+            return;
+        }
+        a[t] = a[t - p];
+        Gera(Gera, t + 1, p);
+        for (int j = a[t - p] + 1; j < 16; ++j) {
+            a[t] = static_cast<uint8_t>(j);
+            Gera(Gera, t + 1, t);
+        }
+    };
+    Gera(Gera, 1, 1);
+    v.push_back(v.front());
+    return v;
+}
+
+// The LZW data of each image of a GIF file, its sub-blocks joined.
+std::vector<std::string> DadosLzw(const std::string& s) {
+    std::vector<std::string> v;
+    size_t k = 13 + ((static_cast<uint8_t>(s[10]) & 0x80) ? 3u << ((s[10] & 7) + 1) : 0);
+    auto Blocos = [&](std::string* pDados) {
+        while (k < s.size() && s[k] != 0) {
+            const size_t n = static_cast<uint8_t>(s[k]);
+            if (pDados) pDados->append(s, k + 1, n);
+            k += n + 1;
+        }
+        ++k;
+    };
+    while (k < s.size() && s[k] != 0x3B) {
+        if (s[k] == 0x21) {
+            k += 2;
+            Blocos(nullptr);
+        } else if (s[k] == 0x2C) {
+            const uint8_t uBand = static_cast<uint8_t>(s[k + 9]);
+            k += 10 + ((uBand & 0x80) ? 3u << ((uBand & 7) + 1) : 0);
+            ++k;  // minimum code size
+            v.emplace_back();
+            Blocos(&v.back());
+        } else {
+            break;
+        }
+    }
+    return v;
+}
+
+// LZW decoding as GIF defines it for a minimum code size of 4, strict about the end: the clear
+// code first, the end code at the width the table has reached (read as a whole: the data may
+// not end inside it), and nothing after it but the zero bits of its last byte. "" or what is
+// wrong.
+std::string DecodificaEstrito(const std::string& sDados, std::vector<uint8_t>& vtuPixels) {
+    size_t iBit = 0;
+    auto Le = [&](int iLarg, int& iCodigo) {
+        if (iBit + iLarg > sDados.size() * 8) return false;
+        iCodigo = 0;
+        for (int b = 0; b < iLarg; ++b, ++iBit)
+            iCodigo |= ((static_cast<uint8_t>(sDados[iBit / 8]) >> (iBit % 8)) & 1) << b;
+        return true;
+    };
+    std::vector<std::vector<uint8_t>> vtTabela;
+    int iLarg = 5, iCodigo = 0, iAnterior = -1;
+    if (!Le(iLarg, iCodigo) || iCodigo != 16) return "no clear code first";
+    auto Limpa = [&] {
+        vtTabela.assign(18, {});
+        for (int c = 0; c < 16; ++c) vtTabela[c] = {static_cast<uint8_t>(c)};
+        iLarg = 5;
+        iAnterior = -1;
+    };
+    Limpa();
+    for (;;) {
+        if (!Le(iLarg, iCodigo))
+            return "data ends inside a code of " + std::to_string(iLarg) + " bits at bit " +
+                   std::to_string(iBit);
+        if (iCodigo == 16) {
+            Limpa();
+            continue;
+        }
+        if (iCodigo == 17) break;
+        std::vector<uint8_t> vtuCadeia;
+        if (iCodigo < static_cast<int>(vtTabela.size())) {
+            vtuCadeia = vtTabela[iCodigo];
+        } else if (iCodigo == static_cast<int>(vtTabela.size()) && iAnterior >= 0) {
+            vtuCadeia = vtTabela[iAnterior];
+            vtuCadeia.push_back(vtTabela[iAnterior][0]);
+        } else {
+            return "code " + std::to_string(iCodigo) + " not in the table";
+        }
+        if (iAnterior >= 0 && vtTabela.size() < 4096) {
+            std::vector<uint8_t> vtuNova = vtTabela[iAnterior];
+            vtuNova.push_back(vtuCadeia[0]);
+            vtTabela.push_back(vtuNova);
+        }
+        if (vtTabela.size() == (1u << iLarg) && iLarg < 12) ++iLarg;
+        vtuPixels.insert(vtuPixels.end(), vtuCadeia.begin(), vtuCadeia.end());
+        iAnterior = iCodigo;
+    }
+    if ((sDados.size() * 8 - iBit) >= 8) return "a whole byte after the end code";
+    for (; iBit < sDados.size() * 8; ++iBit)
+        if ((static_cast<uint8_t>(sDados[iBit / 8]) >> (iBit % 8)) & 1) return "bits after the end";
+    return "";
+}
+
+// The end code's width. After the clear code the table holds 18 codes (16 colours, clear, end)
+// and codes are 5 bits wide; the reader adds one string for every code after the first, and
+// reads codes one bit wider once the table holds 2^width codes, the end code included. A row of
+// pixels in which no two neighbours repeat an earlier pair is one code a pixel (every string
+// met is a single pixel), so an image of n such pixels makes the table 18 + n - 1 codes long
+// after its last pixel: n = 15, 47, 111, 239 bring it to exactly 32, 64, 128, 256, and the end
+// code must come at 6, 7, 8, 9 bits; one pixel fewer leaves it at the width before. (With 239,
+// the codes before the end take 5 + 15 * 5 + 32 * 6 + 64 * 7 + 128 * 8 = 1744 bits, a whole
+// number of bytes, so an end code one bit short would leave the data a byte shorter.)
+TEST_F(Gravacao, EndCodeWidensWhenTheLastPixelCodeFillsAWidth) {
+    const std::vector<uint8_t> vtuPares = ParesDistintos();
+    ASSERT_EQ(vtuPares.size(), 257u);
+    for (const size_t n : {14u, 15u, 46u, 47u, 110u, 111u, 238u, 239u}) {
+        SCOPED_TRACE(std::to_string(n) + " pixels");
+        // The row before holds the next colour at every pixel, so every pixel of the row
+        // changes: the image is that row alone, with no pixel left transparent.
+        TELA a = Base(), b = Base();
+        for (size_t i = 0; i < n; ++i) {
+            a[300 * W + 100 + i] = static_cast<uint8_t>((vtuPares[i] + 1) % 16);
+            b[300 * W + 100 + i] = vtuPares[i];
+        }
+        const fs::path p = Grava({a, b}, {50, 50});
+        const gif::FILME f = gif::Le(p);
+        ASSERT_EQ(f.sErro, "");
+        ASSERT_EQ(f.vtImagens.size(), 2u);
+        EXPECT_EQ(f.vtImagens[1].iLarg, static_cast<int>(n));
+        EXPECT_EQ(f.vtImagens[1].iAlt, 1);
+        EXPECT_EQ(f.vtImagens[1].vtuTela, b);
+        const std::vector<std::string> vtDados = DadosLzw(Bytes(p));
+        ASSERT_EQ(vtDados.size(), 2u);
+        std::vector<uint8_t> vtuPixels;
+        EXPECT_EQ(DecodificaEstrito(vtDados[1], vtuPixels), "");
+        EXPECT_EQ(vtuPixels, std::vector<uint8_t>(vtuPares.begin(), vtuPares.begin() + n));
+    }
+}
+
 TEST_F(Gravacao, OneFrameOnlyAndABadPath) {
     const gif::FILME f = gif::Le(Grava({Base()}, {60}));
     ASSERT_EQ(f.sErro, "");

@@ -291,9 +291,9 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
         {"--out", "x.regras", "--seeds", "3-4", "--holdout", "1-3"},
         {"--out", "x.regras", "--seeds", "a-b"},
         {"--out", "x.regras", "--seeds", "-1-3"},
-        {"--out", "x.regras", "--seeds", "1-2000"},  // more than 1000 grounds
+        {"--out", "x.regras", "--seeds", "0-1000000"},  // more than 1000000 grounds
         {"--out", "x.regras", "--holdout"},
-        {"--out", "x.regras", "--frames", "2"},
+        {"--out", "x.regras", "--frames", "0"},
         {"--out", "x.regras", "--frames", "+50"},
         {"--out", "x.regras", "--budget", "0"},
         {"--out", "x.regras", "--budget", "5", "--time", "3"},

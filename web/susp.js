@@ -14,7 +14,6 @@ const kLargura = 640;
 const kAltura = 480;
 const kChaveArmazem = 'susp.arquivos';
 const kArquivoPadrao = 'regras.txt';
-const kTextoPadrao = '0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n';
 const kSprites = ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp'];
 const kMaxEnvio = 65536;  // an uploaded rules file is a few dozen bytes
 
@@ -37,9 +36,14 @@ class Armazem {
     this.bPersiste = bPersiste;
     this.mArquivos = new Map();  // name -> {vtuDados: Uint8Array, bFixo}
     if (bPersiste) this.carrega();
-    if (!this.mArquivos.has(kArquivoPadrao)) {
-      this.poe(kArquivoPadrao, new TextEncoder().encode(kTextoPadrao));
-    }
+    this.bPadraoVisto = false;
+  }
+  // The default rules file, as the module holds it, for a store that has none; looked at once
+  // per page, at the first run.
+  poePadrao(vtuDados) {
+    if (this.bPadraoVisto) return;
+    this.bPadraoVisto = true;
+    if (!this.mArquivos.has(kArquivoPadrao)) this.poe(kArquivoPadrao, vtuDados);
   }
   carrega() {
     let tGuardado = {};
@@ -152,6 +156,8 @@ class Execucao {
       evento: () => (this.vtiEventos.length ? this.vtiEventos.shift() : -1),
       mostra: (p, x, y, w, h) => this.tTela.mostra(this.imagem(p), x, y, w, h),
       espera: (iMs) => this.espera(iMs),
+      // inspector hook (web/inspetor.js)
+      mostraInspetor: (p, w, h) => this.tTela.mostraInspetor(this.bytes(p, w * h * 4), w, h),
     };
     const wasi = this.wasi();
     // A call this store does not provide answers "not supported" instead of failing the link.
@@ -192,6 +198,11 @@ class Execucao {
     // would run the program's constructors.
     this.pPilha = this.ex.WEB_vtuPilhaEspera.value;
     this.iTamPilha = this.mem().getUint32(this.ex.WEB_iTamPilhaEspera.value, true);
+    const vMem = this.mem();
+    const pPadrao = vMem.getUint32(this.ex.WEB_pvtcRegrasPadrao.value, true);
+    let nPadrao = 0;
+    while (vMem.getUint8(pPadrao + nPadrao) !== 0) ++nPadrao;
+    this.tArmazem.poePadrao(this.bytes(pPadrao, nPadrao).slice());
     let iCodigo = 0;
     try {
       this.ex._start();
@@ -558,8 +569,13 @@ function Pagina() {
   window.addEventListener('resize', ajustaEscala);
   ajustaEscala();
 
+  // inspector hook (web/inspetor.js): its canvas, and the pointer's events for the module.
+  const tInspetor = typeof InspetorDaPagina === 'function'
+      ? InspetorDaPagina(bRoteiro, tParametros, (i) => tExecucao && tExecucao.evento(i))
+      : {ligado: () => false, mostra: () => {}};
   const tTela = {
     mostra: (tImagem, x, y, w, h) => ctx.putImageData(tImagem, 0, 0, x, y, w, h),
+    mostraInspetor: tInspetor.mostra,  // inspector hook
     aoAtualizarArquivo: (sNome) => {
       if (sNome.startsWith('.') || kSprites.includes(sNome)) return;
       sArquivoAtual = sNome;
@@ -578,6 +594,7 @@ function Pagina() {
       vtsArgs = vtsArgs.concat(['--headless', '--keys', 'roteiro']);
       if (tParametros.has(sParamQuadros)) vtsArgs.push('--frames', tParametros.get(sParamQuadros));
     }
+    if (tInspetor.ligado()) vtsArgs.push('--inspect');  // inspector hook
     tExecucao = new Execucao(tModulo, vtsArgs, tArmazem, tTela);
     if (!bRoteiro) tExecucao.vtiEventos.push(...vtiAntes.splice(0));
     let iCodigo;

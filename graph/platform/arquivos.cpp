@@ -3,6 +3,9 @@
 // output writer of saida.cpp; and where the program's data lies.
 // PLT_SEM_PNG: a build without libpng (the WebAssembly module); there the screenshot fails.
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if !defined(__wasi__)
+#include <thread>
+#endif
 
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
@@ -30,9 +36,8 @@ namespace {
 }
 void AvisoPng(png_structp, png_const_charp) {}
 
-// Kept apart from PLT_GravaTela's locals: libpng leaves by longjmp, which must skip no
-// destructor.
-bool GravaPng(FILE* pArq) {
+// Kept apart from the callers' locals: libpng leaves by longjmp, which must skip no destructor.
+bool GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura) {
     png_structp pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErroPng, AvisoPng);
     if (pPng == nullptr) return false;
     png_infop pInfo = png_create_info_struct(pPng);
@@ -40,28 +45,40 @@ bool GravaPng(FILE* pArq) {
         png_destroy_write_struct(&pPng, nullptr);
         return false;
     }
-    static png_byte vtuLinha[kPLT_Largura * 3];
     if (setjmp(png_jmpbuf(pPng))) {
         png_destroy_write_struct(&pPng, &pInfo);
         return false;
     }
     png_init_io(pPng, pArq);
-    png_set_IHDR(pPng, pInfo, kPLT_Largura, kPLT_Altura, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(pPng, pInfo, static_cast<png_uint_32>(iLarg), static_cast<png_uint_32>(iAltura), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(pPng, pInfo);
-    const uint8_t* pTela = PLT_Tela();
-    for (int y = 0; y < kPLT_Altura; ++y) {
-        for (int x = 0; x < kPLT_Largura; ++x) {
-            std::memcpy(&vtuLinha[3 * x], vtuPLT_Paleta[pTela[y * kPLT_Largura + x] & 15], 3);
-        }
-        png_write_row(pPng, vtuLinha);
+    for (int y = 0; y < iAltura; ++y) {
+        png_write_row(pPng, const_cast<png_bytep>(pvtuRgb + static_cast<size_t>(y) * iLarg * 3));
     }
     png_write_end(pPng, nullptr);
     png_destroy_write_struct(&pPng, &pInfo);
     return true;
 }
+
+// The screen in the standard palette.
+bool GravaPng(FILE* pArq) {
+    static uint8_t vtuRgb[kPLT_Altura][kPLT_Largura][3];
+    const uint8_t* pTela = PLT_Tela();
+    for (int y = 0; y < kPLT_Altura; ++y) {
+        for (int x = 0; x < kPLT_Largura; ++x) {
+            std::memcpy(vtuRgb[y][x], vtuPLT_Paleta[pTela[y * kPLT_Largura + x] & 15], 3);
+        }
+    }
+    return GravaPngRgb(pArq, &vtuRgb[0][0][0], kPLT_Largura, kPLT_Altura);
+}
 #else
 bool GravaPng(FILE*) {
+    errno = ENOTSUP;
+    return false;
+}
+bool GravaPngRgb(FILE*, const uint8_t*, int, int) {
     errno = ENOTSUP;
     return false;
 }
@@ -95,6 +112,22 @@ const char* const* PLT_PastasDados() {
     }
 #endif
     return vtpPastas;
+}
+
+int PLT_Processadores() {
+#if defined(__linux__)
+    cpu_set_t tConjunto;
+    if (sched_getaffinity(0, sizeof tConjunto, &tConjunto) == 0) {
+        const int n = CPU_COUNT(&tConjunto);
+        if (n > 0) return n;
+    }
+#endif
+#if defined(__wasi__)
+    return 1;
+#else
+    const unsigned u = std::thread::hardware_concurrency();
+    return u == 0 ? 1 : static_cast<int>(u);
+#endif
 }
 
 int PLT_GravaTela(FILE* pArq) {
@@ -135,4 +168,12 @@ int PLT_SalvaTela(const char* pvtcArq) {
 
 int PLT_SalvaTexto(const char* pvtcArq) {
     return PLT_GravaCom(pvtcArq, GravaTextoCom, nullptr);
+}
+
+int PLT_GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura) {
+    errno = 0;
+    const bool bOk =
+        GravaPngRgb(pArq, pvtuRgb, iLarg, iAltura) && std::fflush(pArq) == 0 && !std::ferror(pArq);
+    if (!bOk && errno == 0) errno = EIO;
+    return bOk ? 0 : 1;
 }

@@ -41,6 +41,8 @@ void PLT_RegistraBackendJanela(const PLT_BACKEND* pBackend);
 
 // Appends one byte to the key queue.
 void PLT_ColocaTecla(uint8_t uTecla);
+// Appends one pointer event (plataforma.h) to the key queue.
+void PLT_ColocaPonteiro(int iEvento);
 // Nonzero while the key queue holds no byte.
 int PLT_FilaVazia();
 // Nonzero while a line input is waiting for its bytes (the window then queues only text,

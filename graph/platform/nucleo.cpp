@@ -20,14 +20,25 @@ bool bHeadless = false;
 const PLT_BACKEND* pAtivo = nullptr;
 int32_t lT0 = 0;
 
-// Type-ahead: bytes wait here until getch or a line input takes them.
-std::deque<uint8_t> vtuFila;
+// Type-ahead: bytes wait here until getch or a line input takes them. Items from 256 up are
+// pointer events (plataforma.h), which only the command step takes.
+std::deque<uint16_t> vtuFila;
 bool bEntradaLinha = false;
+
+const PLT_LADO* pLado = nullptr;
 
 int iCodigoErro = 0;
 char vtcErro[256] = "";
 
 }  // namespace
+
+void PLT_PoeLado(const PLT_LADO* p) {
+    pLado = p;
+}
+
+const PLT_LADO* PLT_Lado() {
+    return pLado;
+}
 
 void PLT_RegistraBackendJanela(const PLT_BACKEND* pBackend) {
     pJanela = pBackend;
@@ -46,9 +57,24 @@ int PLT_FilaVazia() {
 }
 
 uint8_t PLT_TiraTecla() {
-    const uint8_t uTecla = vtuFila.front();
+    const uint16_t uTecla = vtuFila.front();
     vtuFila.pop_front();
-    return uTecla;
+    return static_cast<uint8_t>(uTecla);
+}
+
+void PLT_ColocaPonteiro(int iEvento) {
+    vtuFila.push_back(static_cast<uint16_t>(iEvento));
+}
+
+int PLT_TiraPonteiro() {
+    if (vtuFila.empty() || vtuFila.front() < kPLT_Ponteiro) return -1;
+    const int iEvento = vtuFila.front();
+    vtuFila.pop_front();
+    return iEvento;
+}
+
+void PLT_PoeNaFrente(const char* pvtcBytes, size_t iTam) {
+    for (size_t i = iTam; i-- > 0;) vtuFila.push_front(static_cast<uint8_t>(pvtcBytes[i]));
 }
 
 int PLT_EmEntradaLinha() {
@@ -163,9 +189,12 @@ int getch() {
     if (pAtivo == nullptr) return 0;
     if (vtuFila.empty()) pAtivo->pfnBombeia();
     // Nothing can come (script over, window closed): 0, which the run reads as no command.
-    if (vtuFila.empty() && pAtivo->pfnEsperaTecla() <= 0) return 0;
-    if (vtuFila.empty()) return 0;
-    return PLT_TiraTecla();
+    for (;;) {
+        if (vtuFila.empty() && pAtivo->pfnEsperaTecla() <= 0) return 0;
+        if (vtuFila.empty()) return 0;
+        // A pointer event is no key: only the command step takes it, before it asks for one.
+        if (PLT_TiraPonteiro() < 0) return PLT_TiraTecla();
+    }
 }
 
 void ftime(timeb* ptHora) {

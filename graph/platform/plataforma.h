@@ -48,6 +48,40 @@ void textbackground(int iCor);
 int kbhit();  // nonzero when a key is waiting; never waits
 int getch();  // next key code; a key without a character gives 0, then its scan code
 
+// ---- Pointer edits of the rule table ----
+// A click on the cell of rule (acceleration set a, position set p, both 0..4) and the undo of
+// the last pointer edit wait in the key queue among the bytes, in the order they came. Only
+// the command step takes them (PLT_TiraPonteiro, before it reads a key); getch and a line
+// input let them go.
+inline constexpr int kPLT_Ponteiro = 0x100;
+inline constexpr int kPLT_Desfaz = kPLT_Ponteiro + 50;
+inline constexpr int PLT_Clique(int ixAcel, int ixPos, bool bParaTras) {
+    return kPLT_Ponteiro + (ixAcel * 5 + ixPos) * 2 + (bParaTras ? 1 : 0);
+}
+// The first item of the key queue, when it is a pointer event: taken, and its code returned
+// (PLT_Clique or kPLT_Desfaz). -1, nothing taken, when the queue is empty or starts with a byte.
+int PLT_TiraPonteiro();
+// Puts bytes at the front of the key queue, ahead of everything waiting, in their order: the
+// command step turns a pointer event into the keys of the command it stands for.
+void PLT_PoeNaFrente(const char* pvtcBytes, size_t iTam);
+
+// ---- A picture beside the screen (the window's inspector) ----
+// The window shows it to the right of the screen, at the screen's whole-factor scale, and hands
+// it the pointer over it. Set by main before initgraph; the headless and page backends ignore it.
+struct PLT_LADO {
+    int iLargura, iAltura;  // pixels before scaling
+    // The picture, RGB row by row, or null when nothing changed since the last call. bAgora: the
+    // window is about to wait for an event, so the latest state is wanted now.
+    const uint8_t* (*pfnImagem)(void* pCtx, bool bAgora);
+    // The pointer at (x, y) of the picture ((-1, -1) when it left), iBotao 0 when it moved, 1 for
+    // a left press, 3 for a right one (or Shift with the left). For a press, the pointer event to
+    // queue (PLT_Clique) or -1.
+    int (*pfnPonteiro)(void* pCtx, int x, int y, int iBotao);
+    void* pCtx;
+};
+void PLT_PoeLado(const PLT_LADO* pLado);  // null: none
+const PLT_LADO* PLT_Lado();
+
 // ---- Clock ----
 struct timeb {
     int32_t time;     // whole seconds
@@ -146,5 +180,15 @@ int PLT_StatusSinal(int iStatus);
 // installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
 // run from its build tree, the sprites of its source tree.
 const char* const* PLT_PastasDados();
+// The processors this process may run on (its affinity: taskset, a container's share), which is
+// what its threads can use; all the machine's where that cannot be known; at least 1. The one
+// count behind every "one per processor" (--jobs 0, the recorder's threads).
+int PLT_Processadores();
+// The console's glyph of a character: 16 rows of 8 pixels, most significant bit leftmost. For
+// pictures drawn outside the screen (the inspector) in the console's own letters.
+const uint8_t* PLT_GlifoVga(uint8_t uChar);
+// Writes iLarg x iAltura RGB pixels (3 bytes each, row by row) as a PNG into a file opened for
+// writing. 0 done; 1 failed, errno says why (ENOTSUP in a build without PNG).
+int PLT_GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura);
 // The text of console row iLinha (1..30), 80 characters.
 const char* PLT_LinhaConsole(int iLinha);

@@ -38,3 +38,5 @@ const PLT_BACKEND tSemJanela = {Abre, Fecha, T0, LeTique, Bombeia, EsperaTecla, 
 void PLT_RegistraJanela() {
     PLT_RegistraBackendJanela(&tSemJanela);
 }
+
+void PLT_MostraLado() {}

@@ -13,6 +13,7 @@ const susp = {
   espera: () => {},
   evento: () => -1,
   mostra: () => {},
+  mostraInspetor: () => {},  // the inspector's canvas (web/inspetor.js)
 };
 const tModulo = await WebAssembly.compile(fs.readFileSync(sModulo));
 const tInst = await WebAssembly.instantiate(tModulo, {...wasi.getImportObject(), susp});

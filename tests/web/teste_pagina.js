@@ -130,15 +130,15 @@ const sTmp = fs.mkdtempSync(path.join(os.tmpdir(), 'susp-pagina-'));
 const kRegrasPadrao = '0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n';
 
 // The run in a fresh directory holding what the page's store holds: the sprites and the
-// default rules file.
-function Nativo(sRoteiro, iQuadros) {
+// default rules file. Its picture: the screen, or with sOpcao --inspect-png the inspector.
+function Nativo(sRoteiro, iQuadros, sOpcao = '--screenshot') {
   const d = fs.mkdtempSync(path.join(sTmp, 'n-'));
   for (const s of ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp']) {
     fs.copyFileSync(path.join(SPRITES, s), path.join(d, s));
   }
   fs.writeFileSync(path.join(d, 'regras.txt'), kRegrasPadrao);
   fs.writeFileSync(path.join(d, 'roteiro.txt'), sRoteiro);
-  const vts = ['--headless', '--keys', 'roteiro.txt', '--screenshot', 'tela.png'];
+  const vts = ['--headless', '--keys', 'roteiro.txt', sOpcao, 'tela.png'];
   if (iQuadros) vts.push('--frames', String(iQuadros));
   const r = spawnSync(SUSP, vts, {cwd: d, encoding: 'latin1'});
   return {iCodigo: r.status, rgb: LePng(fs.readFileSync(path.join(d, 'tela.png')))};
@@ -236,6 +236,102 @@ async function Roteiros(browser, sBase) {
   confere(iCodigo === r.status && r.status === 2 &&
           sAviso === r.stderr.split('\n')[0].replace('ruim.txt', 'roteiro'),
           `a malformed script: status ${iCodigo}, "${sAviso}" (headless ${r.status})`);
+  await page.close();
+}
+
+// ---- The inspector: its canvas in the scripted mode against --inspect-png ----
+const kRoteirosInspetor = [
+  {sNome: 'fuzzy, a rule changed by pointing and undone', iQuadros: 300,
+   sRoteiro: '0 p\n50 \\c{z,z,1}\n90 \\c{PG,ng,3}\n120 \\z\n100000 q\n'},
+  {sNome: 'conventional after fuzzy, rules edited by key', iQuadros: 400,
+   sRoteiro: '0 f\n0 p\n40 az,pp,mma\\n\n200 t\n100000 q\n'},
+  {sNome: 'a rules file loaded, then pointing', iQuadros: 250,
+   sRoteiro: '0 a\n0 ng,ng,mma\\n\n0 S\n0 r1.txt\\n\n0 a\n0 ng,ng,i\\n\n0 p\n60 l\n60 r1.txt\\n\n' +
+             '100 \\c{np,pp,1}\n100000 q\n'},
+  {sNome: 'script over while paused', iQuadros: 0, sRoteiro: '0 p\n30 \\c{z,z,3}\n40 t\n45 p\n'},
+];
+
+async function InspetorRgb(page) {
+  const s = await page.evaluate(() => {
+    const c = document.querySelector('#inspetor');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let b = '';
+    for (let i = 0; i < d.length; i += 4) b += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return btoa(b);
+  });
+  return Buffer.from(s, 'base64');
+}
+
+async function Inspetor(browser, sBase) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => falha('page error: ' + e.message));
+  for (const r of kRoteirosInspetor) {
+    const tNativo = Nativo(r.sRoteiro, r.iQuadros, '--inspect-png');
+    let sUrl = sBase + '?roteiro=' + encodeURIComponent(r.sRoteiro) + '&inspect=1';
+    if (r.iQuadros) sUrl += '&quadros=' + r.iQuadros;
+    await page.goto(sUrl);
+    await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
+    const d = Diferencas(await InspetorRgb(page), tNativo.rgb);
+    confere(tNativo.iCodigo === 0 && d.n === 0,
+            `inspector "${r.sNome}": canvas equals --inspect-png` +
+            (d.n ? ` — ${d.n} pixels differ${d.sOnde}` : ''));
+  }
+  // Off in the scripted mode without inspect=1; on by default in the interactive page.
+  await page.goto(sBase + '?roteiro=' + encodeURIComponent('0 p\n20 p\n'));
+  await page.waitForSelector('body[data-estado="terminou"]', {timeout: 120000});
+  confere(await page.evaluate(() => document.querySelector('#inspetor').hidden),
+          'inspector hidden in the scripted mode without inspect=1');
+  await page.goto(sBase);
+  await page.waitForSelector('body[data-estado="rodando"]', {timeout: 120000});
+  await page.waitForFunction(() => {
+    const c = document.querySelector('#inspetor');
+    const d = c.getContext('2d').getImageData(346, 20, 1, 1).data;
+    return !c.hidden && d[0] === 0xFD && d[1] === 0xE7 && d[2] === 0x25;
+  }, null, {timeout: 20000}).then(() => confere(true, 'inspector shown in the interactive page'),
+                                  () => confere(false, 'inspector shown in the interactive page'));
+  // Pointing at rule cells while paused, the table shown ("f"): a click on Z,Z (picture pixel
+  // 193, 165) takes it from I to MA, a right click on PG,PG (305, 40) from MMA to MA, and the
+  // undo button puts PG,PG back. Rows 24 and 26 of the console: the Z and PG rows.
+  const cInspetor = page.locator('#inspetor');
+  const tCaixa = await cInspetor.boundingBox();
+  // Clicked through its locator, which scrolls it into view first (below the demo on a narrow page).
+  const clica = (x, y, sBotao) => cInspetor.click({
+    button: sBotao,
+    position: {x: (x + 0.5) * tCaixa.width / 640, y: (y + 0.5) * tCaixa.height / 480}});
+  const linhaDaTela = async (n, sQuer) => {
+    let s = '';
+    for (let i = 0; i < 100 && s !== sQuer; ++i) {
+      s = LinhaTexto(await CanvasRgb(page), n);
+      if (s !== sQuer) await new Promise((ok) => setTimeout(ok, 50));
+    }
+    return s;
+  };
+  await page.keyboard.press('f');
+  await clica(193, 165, 'left');
+  let s = await linhaDaTela(24, '  Z| MME| ME | MA | MA | MMA');
+  confere(s === '  Z| MME| ME | MA | MA | MMA', `a click on the inspector edits Z,Z (row 24: "${s}")`);
+  await clica(305, 40, 'right');
+  s = await linhaDaTela(26, ' PG| ME | I  | I  | I  | MA');
+  confere(s === ' PG| ME | I  | I  | I  | MA', `a right click goes backward on PG,PG (row 26: "${s}")`);
+  await page.click('#desfazinspetor');
+  s = await linhaDaTela(26, ' PG| ME | I  | I  | I  | MMA');
+  confere(s === ' PG| ME | I  | I  | I  | MMA', `the undo button puts PG,PG back (row 26: "${s}")`);
+  // Touch: a tap on NG,NG (80, 277) is a click (MME -> ME), a long press on NP,NP (143, 218) goes
+  // backward (MA -> I).
+  const toque = async (x, y, iMs) => {
+    const b = await cInspetor.boundingBox();
+    const t = {pointerType: 'touch', isPrimary: true, clientX: b.x + (x + 0.5) * b.width / 640,
+               clientY: b.y + (y + 0.5) * b.height / 480};
+    await cInspetor.dispatchEvent('pointerdown', t);
+    await new Promise((ok) => setTimeout(ok, iMs));
+    await cInspetor.dispatchEvent('pointerup', t);
+  };
+  await toque(80, 277, 50);
+  s = await linhaDaTela(22, ' NG| ME | I  | I  | I  | MA');
+  confere(s === ' NG| ME | I  | I  | I  | MA', `a tap is a click (row 22: "${s}")`);
+  await toque(143, 218, 700);
+  s = await linhaDaTela(23, ' NP| MA | I  | I  | I  | MA');
+  confere(s === ' NP| MA | I  | I  | I  | MA', `a long press goes backward (row 23: "${s}")`);
   await page.close();
 }
 
@@ -497,6 +593,7 @@ async function Teclas(browser, sBase) {
                                          args: vtsArgs});
   try {
     await Roteiros(browser, sBase);
+    await Inspetor(browser, sBase);
     await Teclas(browser, sBase);
   } catch (e) {
     falha(e.stack || String(e));

@@ -21,8 +21,18 @@ namespace {
 
 struct EVENTO {
     int64_t lTique;
-    std::string vtcBytes;
+    std::u16string vtcBytes;  // bytes, and pointer events (from kPLT_Ponteiro up)
 };
+
+void Entrega(const EVENTO& t) {
+    for (const char16_t c : t.vtcBytes) {
+        if (c >= kPLT_Ponteiro) {
+            PLT_ColocaPonteiro(c);
+        } else {
+            PLT_ColocaTecla(static_cast<uint8_t>(c));
+        }
+    }
+}
 
 std::vector<EVENTO> vtEventos;
 size_t ixProximo = 0;  // first event not yet delivered
@@ -32,7 +42,7 @@ int64_t lTiqueSeguinte = 0;  // tick the next reading returns
 
 void EntregaVencidos() {
     while (ixProximo < vtEventos.size() && vtEventos[ixProximo].lTique <= lTiqueAtual) {
-        for (const char c : vtEventos[ixProximo].vtcBytes) PLT_ColocaTecla(static_cast<uint8_t>(c));
+        Entrega(vtEventos[ixProximo]);
         ++ixProximo;
     }
 }
@@ -70,7 +80,7 @@ void Bombeia() {
 int EsperaTecla() {
     EntregaVencidos();
     while (PLT_FilaVazia() && ixProximo < vtEventos.size()) {
-        for (const char c : vtEventos[ixProximo].vtcBytes) PLT_ColocaTecla(static_cast<uint8_t>(c));
+        Entrega(vtEventos[ixProximo]);
         ++ixProximo;
     }
     return PLT_FilaVazia() ? 0 : 1;
@@ -99,6 +109,40 @@ int ValorHex(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The five set names of either input, in set order: a pointer escape names its rule by them.
+constexpr const char* kConjuntos[5] = {"NG", "NP", "Z", "PP", "PG"};
+
+int ConjuntoDoNome(const std::string& vtcNome) {
+    for (int k = 0; k < 5; ++k) {
+        const char* p = kConjuntos[k];
+        size_t i = 0;
+        while (i < vtcNome.size() && p[i] != '\0' &&
+               (vtcNome[i] == p[i] || vtcNome[i] == p[i] - 'A' + 'a')) {
+            ++i;
+        }
+        if (i == vtcNome.size() && p[i] == '\0') return k;
+    }
+    return -1;
+}
+
+// "\c{ACEL,POS,B}" from its "{": the click's code, with i left on the closing brace; -1 when
+// malformed.
+int LeClique(const std::string& vtcLin, size_t& i) {
+    if (i >= vtcLin.size() || vtcLin[i] != '{') return -1;
+    const size_t ixFecha = vtcLin.find('}', i);
+    if (ixFecha == std::string::npos) return -1;
+    const std::string vtcDentro = vtcLin.substr(i + 1, ixFecha - i - 1);
+    const size_t ixV1 = vtcDentro.find(',');
+    const size_t ixV2 = ixV1 == std::string::npos ? ixV1 : vtcDentro.find(',', ixV1 + 1);
+    if (ixV2 == std::string::npos) return -1;
+    const int ixAcel = ConjuntoDoNome(vtcDentro.substr(0, ixV1));
+    const int ixPos = ConjuntoDoNome(vtcDentro.substr(ixV1 + 1, ixV2 - ixV1 - 1));
+    const std::string vtcBotao = vtcDentro.substr(ixV2 + 1);
+    if (ixAcel < 0 || ixPos < 0 || (vtcBotao != "1" && vtcBotao != "3")) return -1;
+    i = ixFecha;
+    return PLT_Clique(ixAcel, ixPos, vtcBotao == "3");
 }
 
 // One script line, already without its line feed (and the carriage return before it).
@@ -133,7 +177,7 @@ void LeLinhaRoteiro(const std::string& vtcLin, int64_t lTiqueAnterior, std::vect
     // The text starts after exactly one space; any further blanks belong to it.
     for (++i; i < vtcLin.size(); ++i) {
         if (vtcLin[i] != '\\') {
-            tEvento.vtcBytes.push_back(vtcLin[i]);
+            tEvento.vtcBytes.push_back(static_cast<unsigned char>(vtcLin[i]));
             continue;
         }
         if (++i >= vtcLin.size()) {
@@ -154,7 +198,7 @@ void LeLinhaRoteiro(const std::string& vtcLin, int64_t lTiqueAnterior, std::vect
                 tEvento.vtcBytes.push_back('\\');
                 break;
             case '0':
-                tEvento.vtcBytes.push_back('\0');
+                tEvento.vtcBytes.push_back(u'\0');
                 break;
             case 'x': {
                 const int iAlto = i + 1 < vtcLin.size() ? ValorHex(vtcLin[i + 1]) : -1;
@@ -163,10 +207,25 @@ void LeLinhaRoteiro(const std::string& vtcLin, int64_t lTiqueAnterior, std::vect
                     vtcErro = "escape \\x sem dois digitos hexadecimais";
                     return;
                 }
-                tEvento.vtcBytes.push_back(static_cast<char>(iAlto * 16 + iBaixo));
+                tEvento.vtcBytes.push_back(static_cast<char16_t>(iAlto * 16 + iBaixo));
                 i += 2;
                 break;
             }
+            case 'c': {
+                ++i;
+                const int iClique = LeClique(vtcLin, i);
+                if (iClique < 0) {
+                    vtcErro =
+                        "escape \\c malformado: esperado \\c{ACEL,POS,B} (conjuntos NG NP "
+                        "Z PP PG, botao 1 ou 3)";
+                    return;
+                }
+                tEvento.vtcBytes.push_back(static_cast<char16_t>(iClique));
+                break;
+            }
+            case 'z':
+                tEvento.vtcBytes.push_back(static_cast<char16_t>(kPLT_Desfaz));
+                break;
             default:
                 vtcErro.assign("escape desconhecido \\").push_back(vtcLin[i]);
                 return;

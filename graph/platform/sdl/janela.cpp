@@ -54,6 +54,7 @@ int iLarguraX = 0, iAlturaX = 0;  // the window's size, where the server scales 
 uint32_t uPreto = 0;
 SDL_Renderer* pRender = nullptr;
 SDL_Texture* pTextura = nullptr;
+SDL_Texture* pTexturaLado = nullptr;  // the picture beside the screen, on the renderer
 uint32_t vtuCores[16];
 // The screen as last presented on the surface, in 16-row bands of a column as the core marks
 // them, a band's columns side by side: the marks of a frame mostly fall in the same bands of
@@ -166,10 +167,16 @@ bool PegaSuperficie() {
 struct Encaixe {
     int iEscala, iDx, iDy, iVisX, iVisY;
 };
+// The picture beside the screen (PLT_Lado) widens what is placed: the screen then stands at the
+// left of the two, at the same scale, and the picture to its right.
+int LarguraLado() {
+    return PLT_Lado() != nullptr ? PLT_Lado()->iLargura : 0;
+}
 Encaixe EncaixeEm(int iLargura, int iAltura, int iEscalaMax = std::numeric_limits<int>::max()) {
     Encaixe t;
-    t.iEscala = std::max(1, std::min({iLargura / kLargura, iAltura / kAltura, iEscalaMax}));
-    t.iDx = std::max(0, (iLargura - kLargura * t.iEscala) / 2);
+    const int iTotal = kLargura + LarguraLado();
+    t.iEscala = std::max(1, std::min({iLargura / iTotal, iAltura / kAltura, iEscalaMax}));
+    t.iDx = std::max(0, (iLargura - iTotal * t.iEscala) / 2);
     t.iDy = std::max(0, (iAltura - kAltura * t.iEscala) / 2);
     t.iVisX = std::min(kLargura, std::max(0, iLargura - t.iDx) / t.iEscala);
     t.iVisY = std::min(kAltura, std::max(0, iAltura - t.iDy) / t.iEscala);
@@ -304,7 +311,37 @@ int EscreveMudancas(const uint8_t* pColunas, const uint32_t (&vtuMarcas)[kLargur
     return iRetangulos;
 }
 
-void ApresentaSuperficie() {
+const uint8_t* pUltimoLado = nullptr;  // the picture beside the screen, as last handed over
+
+// The picture beside the screen into the surface, each pixel an iEscala square, cut at the
+// surface's edges; its rectangle is added to pvtRetangulos. false when it is not on the surface.
+bool EscreveLado(const uint8_t* pRgb, const Encaixe& t, const Alvo& tAlvo, SDL_Rect& tRet) {
+    const PLT_LADO* pLado = PLT_Lado();
+    const int iE = t.iEscala;
+    const int x0 = t.iDx + kLargura * iE, y0 = t.iDy;
+    const int w = std::min(pLado->iLargura * iE, tAlvo.iLargura - x0);
+    const int h = std::min(pLado->iAltura * iE, tAlvo.iAltura - y0);
+    if (w <= 0 || h <= 0) return false;
+    // Each row of the picture turned once into the surface's pixels, then copied iE times.
+    const SDL_PixelFormat* f = pSuperficie->format;
+    for (int y = 0; y < h; y += iE) {
+        const uint8_t* pOrigem = pRgb + static_cast<size_t>(y / iE) * pLado->iLargura * 3;
+        auto* pLinha = reinterpret_cast<uint32_t*>(tAlvo.pPixels + (y0 + y) * tAlvo.iPasso) + x0;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = pOrigem + (x / iE) * 3;
+            pLinha[x] = f->Amask | uint32_t{c[0]} << f->Rshift | uint32_t{c[1]} << f->Gshift |
+                        uint32_t{c[2]} << f->Bshift;
+        }
+        for (int k = 1; k < iE && y + k < h; ++k) {
+            std::memcpy(tAlvo.pPixels + (y0 + y + k) * tAlvo.iPasso + x0 * 4, pLinha,
+                        static_cast<size_t>(w) * 4);
+        }
+    }
+    tRet = SDL_Rect{x0, y0, w, h};
+    return true;
+}
+
+void ApresentaSuperficie(const uint8_t* pLadoNovo) {
 #if IMX_DISPONIVEL
     if (bImagemX) IMX_EsperaLida();
     const bool bTrava = !bImagemX && SDL_MUSTLOCK(pSuperficie);
@@ -327,7 +364,7 @@ void ApresentaSuperficie() {
 #if IMX_DISPONIVEL
     static_assert(kRetangulosMax <= kIMX_RetangulosMax);
 #endif
-    SDL_Rect vtRetangulos[kRetangulosMax];
+    SDL_Rect vtRetangulos[kRetangulosMax + 1];
     int iRetangulos = 0;
     const uint8_t* pColunas = PLT_TelaColunas();
     if (bSuperficieNova) {
@@ -359,6 +396,14 @@ void ApresentaSuperficie() {
                 break;
         }
     }
+    if (pLadoNovo != nullptr) pUltimoLado = pLadoNovo;
+    if (PLT_Lado() != nullptr && pUltimoLado != nullptr &&
+        (pLadoNovo != nullptr || bSuperficieNova)) {
+        SDL_Rect tRet;
+        if (EscreveLado(pUltimoLado, t, tAlvo, tRet) && !bSuperficieNova) {
+            vtRetangulos[iRetangulos++] = tRet;
+        }
+    }
     if (bTrava) SDL_UnlockSurface(pSuperficie);
     const bool bInteira = bSuperficieNova;
     bSuperficieNova = false;
@@ -377,8 +422,15 @@ void ApresentaSuperficie() {
     }
 }
 
-// Shows the screen if it changed since the last time (or the window needs repainting).
-void Apresenta() {
+// The picture beside the screen, when there is one and it changed.
+const uint8_t* ImagemLado(bool bAgora) {
+    const PLT_LADO* pLado = PLT_Lado();
+    return pLado != nullptr ? pLado->pfnImagem(pLado->pCtx, bAgora) : nullptr;
+}
+
+// Shows the screen if it changed since the last time (or the window needs repainting). bAgora:
+// a wait follows, so the picture beside the screen must be as the run stands.
+void Apresenta(bool bAgora = false) {
 #if IMX_DISPONIVEL
     const bool bPixels = bImagemX || pSuperficie != nullptr;
 #else
@@ -387,19 +439,29 @@ void Apresenta() {
     if (bPixels || (pRender == nullptr && pJanela != nullptr)) {
         if (bRepintar && !PegaSuperficie()) return;
         const bool bMudou = PLT_PegaMudanca() != 0;
-        if (!bMudou && !bSuperficieNova) return;
+        const uint8_t* pLadoNovo = ImagemLado(bAgora);
+        if (!bMudou && !bSuperficieNova && pLadoNovo == nullptr) return;
         bRepintar = false;
-        ApresentaSuperficie();
+        ApresentaSuperficie(pLadoNovo);
         return;
     }
     const bool bMudou = PLT_PegaMudanca() != 0 || bRecarregar;
-    if (!bMudou && !bRepintar) return;
+    const uint8_t* pLadoNovo = pTexturaLado != nullptr ? ImagemLado(bAgora) : nullptr;
+    if (!bMudou && !bRepintar && pLadoNovo == nullptr) return;
     if (bMudou) CarregaTextura();
+    if (pLadoNovo != nullptr) {
+        SDL_UpdateTexture(pTexturaLado, nullptr, pLadoNovo, PLT_Lado()->iLargura * 3);
+    }
     bRecarregar = false;
     bRepintar = false;
     SDL_SetRenderDrawColor(pRender, 0, 0, 0, 255);
     SDL_RenderClear(pRender);
-    SDL_RenderCopy(pRender, pTextura, nullptr, nullptr);
+    const SDL_Rect tTela{0, 0, kLargura, kAltura};
+    SDL_RenderCopy(pRender, pTextura, nullptr, pTexturaLado != nullptr ? &tTela : nullptr);
+    if (pTexturaLado != nullptr) {
+        const SDL_Rect tLado{kLargura, 0, PLT_Lado()->iLargura, PLT_Lado()->iAltura};
+        SDL_RenderCopy(pRender, pTexturaLado, nullptr, &tLado);
+    }
     SDL_RenderPresent(pRender);
 }
 
@@ -481,6 +543,11 @@ void TrataTecla(const SDL_Keysym& tTecla) {
         PLT_ColocaTecla(8);
         return;
     }
+    // Ctrl+Z undoes the last edit made by pointing at the picture beside the screen.
+    if (PLT_Lado() != nullptr && tTecla.sym == SDLK_z && (tTecla.mod & KMOD_CTRL) != 0) {
+        if (!PLT_EmEntradaLinha()) PLT_ColocaPonteiro(kPLT_Desfaz);
+        return;
+    }
     // A line being typed takes text, Enter and Backspace only: an arrow's 0 and scan code
     // would become two characters of the line. Escape drops the line, which then reads as
     // empty and cancels the prompt.
@@ -529,6 +596,28 @@ void TrataTexto(const char* pvtcUtf8) {
     }
 }
 
+// The pointer over the picture beside the screen: its moves, and its presses as pointer events
+// (none while a line is typed, when only text is taken).
+void TrataPonteiro(int xJanela, int yJanela, int iBotao) {
+    const PLT_LADO* pLado = PLT_Lado();
+    if (pLado == nullptr || (pSuperficie == nullptr && pTexturaLado == nullptr)) return;
+    int x, y;
+    if (pSuperficie != nullptr) {
+        const Encaixe t = EncaixeEm(pSuperficie->w, pSuperficie->h);
+        x = xJanela - (t.iDx + kLargura * t.iEscala);
+        y = yJanela - t.iDy;
+        x = x < 0 ? -1 : x / t.iEscala;
+        y = y < 0 ? -1 : y / t.iEscala;
+    } else {
+        // The renderer's logical size turns the pointer's place into picture pixels.
+        x = xJanela - kLargura;
+        y = yJanela;
+    }
+    if (x < 0 || y < 0 || x >= pLado->iLargura || y >= pLado->iAltura) x = y = -1;
+    const int iEvento = pLado->pfnPonteiro(pLado->pCtx, x, y, iBotao);
+    if (iBotao != 0 && iEvento >= 0 && !PLT_EmEntradaLinha()) PLT_ColocaPonteiro(iEvento);
+}
+
 void Trata(const SDL_Event& tEvento) {
     switch (tEvento.type) {
         case SDL_QUIT:
@@ -547,6 +636,17 @@ void Trata(const SDL_Event& tEvento) {
             break;
         case SDL_TEXTINPUT:
             TrataTexto(tEvento.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            TrataPonteiro(tEvento.motion.x, tEvento.motion.y, 0);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (tEvento.button.button == SDL_BUTTON_LEFT) {
+                TrataPonteiro(tEvento.button.x, tEvento.button.y,
+                              (SDL_GetModState() & KMOD_SHIFT) != 0 ? 3 : 1);
+            } else if (tEvento.button.button == SDL_BUTTON_RIGHT) {
+                TrataPonteiro(tEvento.button.x, tEvento.button.y, 3);
+            }
             break;
         default:
             break;
@@ -636,11 +736,13 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     int iEscala = 1;
     SDL_Rect tArea;
     if (SDL_GetDisplayUsableBounds(0, &tArea) == 0) {
-        iEscala = std::max(1, std::min(tArea.w / kLargura, tArea.h / kAltura));
+        iEscala = std::max(1, std::min(tArea.w / (kLargura + LarguraLado()), tArea.h / kAltura));
     }
+    pUltimoLado = nullptr;
     pJanela = SDL_CreateWindow("susp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kLargura * iEscala, kAltura * iEscala, SDL_WINDOW_RESIZABLE);
-    if (pJanela != nullptr) SDL_SetWindowMinimumSize(pJanela, kLargura, kAltura);
+                               (kLargura + LarguraLado()) * iEscala, kAltura * iEscala,
+                               SDL_WINDOW_RESIZABLE);
+    if (pJanela != nullptr) SDL_SetWindowMinimumSize(pJanela, kLargura + LarguraLado(), kAltura);
     const bool bPedeRender = SDL_getenv("SDL_RENDER_SCALE_QUALITY") != nullptr ||
                              SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
     iConexao = -1;
@@ -657,7 +759,9 @@ int Abre(char* pvtcErro, size_t iTamErro) {
         pTelaX = tSistema.info.x11.display;
         uJanelaX = tSistema.info.x11.window;
         iLarguraX = iAlturaX = 0;
-        bPixels = !bPedeRender && PegaImagemX();
+        // The shared picture is the screen's alone: with a picture beside it, the window's
+        // surface serves.
+        bPixels = !bPedeRender && PLT_Lado() == nullptr && PegaImagemX();
 #endif
     }
     if (pJanela != nullptr && !bPedeRender && (bPixels || PegaSuperficie())) {
@@ -677,6 +781,8 @@ int Abre(char* pvtcErro, size_t iTamErro) {
     }
     if (pTextura == nullptr) {
         std::snprintf(pvtcErro, iTamErro, "%s", SDL_GetError());
+        if (pTexturaLado != nullptr) SDL_DestroyTexture(pTexturaLado);
+        pTexturaLado = nullptr;
         if (pRender != nullptr) SDL_DestroyRenderer(pRender);
         if (pJanela != nullptr) SDL_DestroyWindow(pJanela);
         pRender = nullptr;
@@ -685,8 +791,14 @@ int Abre(char* pvtcErro, size_t iTamErro) {
         SDL_Quit();
         return kErroJanela;
     }
+    if (PLT_Lado() != nullptr) {
+        pTexturaLado =
+            SDL_CreateTexture(pRender, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                              PLT_Lado()->iLargura, PLT_Lado()->iAltura);
+    }
     // Letterboxed at whole scales when the window is resized.
-    SDL_RenderSetLogicalSize(pRender, kLargura, kAltura);
+    SDL_RenderSetLogicalSize(pRender, kLargura + (pTexturaLado != nullptr ? LarguraLado() : 0),
+                             kAltura);
     SDL_RenderSetIntegerScale(pRender, SDL_TRUE);
     // Nearest-neighbour, unless the user set SDL's own hint in the environment.
     if (SDL_getenv("SDL_RENDER_SCALE_QUALITY") == nullptr) {
@@ -708,6 +820,8 @@ void Fecha() {
 #endif
     pSuperficie = nullptr;  // owned by the window
     if (pTextura != nullptr) SDL_DestroyTexture(pTextura);
+    if (pTexturaLado != nullptr) SDL_DestroyTexture(pTexturaLado);
+    pTexturaLado = nullptr;
     if (pRender != nullptr) SDL_DestroyRenderer(pRender);
     SDL_DestroyWindow(pJanela);
     pTextura = nullptr;
@@ -790,7 +904,7 @@ bool Fechada() {
 int EsperaTecla() {
     Bombeia();
     while (PLT_FilaVazia() && !Fechada() && !bLinhaCancelada) {
-        Apresenta();
+        Apresenta(true);
         if (!EsperaEvento()) break;  // it cannot wait: give up rather than spin
     }
     if (bLinhaCancelada) {
@@ -808,7 +922,7 @@ int EsperaTecla() {
 void EsperaPausa() {
     Bombeia();
     if (!PLT_FilaVazia() || Fechada()) return;
-    Apresenta();
+    Apresenta(true);
     EsperaEvento();
     bLeituraLivre = true;
 }
@@ -824,4 +938,8 @@ const PLT_BACKEND tJanela = {Abre,          Fecha,       T0,  LeTique,
 
 void PLT_RegistraJanela() {
     PLT_RegistraBackendJanela(&tJanela);
+}
+
+void PLT_MostraLado() {
+    if (pJanela != nullptr) Apresenta(true);
 }

@@ -28,6 +28,8 @@ WEB_IMPORTA("evento") int32_t WEB_Evento();
 // Paints the rectangle (x, y, w, h) of the 640 x 480 RGBA picture at pRgba into the canvas.
 WEB_IMPORTA("mostra")
 void WEB_Mostra(const uint32_t* pRgba, int32_t x, int32_t y, int32_t w, int32_t h);
+// ---- inspector hook (web/inspetor.js): the w x h RGBA picture beside the canvas ----
+WEB_IMPORTA("mostraInspetor") void WEB_MostraInspetor(const uint8_t* pRgba, int32_t w, int32_t h);
 }
 
 namespace {
@@ -40,6 +42,11 @@ constexpr int kAltura = 480;
 // (kVarredura + its PC scan code).
 constexpr int32_t kControle = 0x100;
 constexpr int32_t kVarredura = 0x200;
+// ---- inspector hook: the pointer over the inspector's canvas (web/inspetor.js), from
+// kPonteiro on: kPonteiro + iBotao * 0x100000 + y * 1024 + x (x = y = 1023: it left), iBotao 0
+// moved, 1 click, 3 backward; kPonteiroDesfaz the undo button.
+constexpr int32_t kPonteiro = 0x10000;
+constexpr int32_t kPonteiroDesfaz = 0x400000 + kPonteiro;
 
 uint32_t vtuRgba[kAltura * kLargura];
 uint32_t vtuCores[16];
@@ -107,15 +114,51 @@ void PintaMudancas(bool bTudo) {
 
 bool bPintada = false;  // the canvas holds a picture of this session
 
-// Shows the screen if it changed since the last time.
-void Apresenta() {
-    if (PLT_PegaMudanca() == 0 && bPintada) return;
-    PintaMudancas(!bPintada);
-    bPintada = true;
+// ---- inspector hook: its picture into its canvas when it changed ----
+void ApresentaLado(bool bAgora) {
+    static uint8_t vtuRgbaLado[480 * 640 * 4];
+    const PLT_LADO* pLado = PLT_Lado();
+    if (pLado == nullptr) return;
+    const uint8_t* pRgb = pLado->pfnImagem(pLado->pCtx, bAgora);
+    const int n = pLado->iLargura * pLado->iAltura;
+    if (pRgb == nullptr || n > 480 * 640) return;
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(&vtuRgbaLado[4 * i], pRgb + 3 * i, 3);
+        vtuRgbaLado[4 * i + 3] = 255;
+    }
+    WEB_MostraInspetor(vtuRgbaLado, pLado->iLargura, pLado->iAltura);
+}
+
+void TrataPonteiro(int32_t iEvento) {
+    const PLT_LADO* pLado = PLT_Lado();
+    if (pLado == nullptr) return;
+    if (iEvento == kPonteiroDesfaz) {
+        if (!PLT_EmEntradaLinha()) PLT_ColocaPonteiro(kPLT_Desfaz);
+        return;
+    }
+    const int iBotao = (iEvento - kPonteiro) / 0x100000;
+    int x = (iEvento - kPonteiro) % 1024, y = (iEvento - kPonteiro) / 1024 % 1024;
+    if (x == 1023 && y == 1023) x = y = -1;
+    const int iCodigo = pLado->pfnPonteiro(pLado->pCtx, x, y, iBotao);
+    if (iBotao != 0 && iCodigo >= 0 && !PLT_EmEntradaLinha()) PLT_ColocaPonteiro(iCodigo);
+}
+
+// Shows the screen if it changed since the last time. bAgora: a wait follows.
+void Apresenta(bool bAgora = false) {
+    // The screen first: the inspector's picture never delays the demo's.
+    if (PLT_PegaMudanca() != 0 || !bPintada) {
+        PintaMudancas(!bPintada);
+        bPintada = true;
+    }
+    ApresentaLado(bAgora);
 }
 
 // One event from the page, as the window treats its key and text events.
 void Trata(int32_t iEvento) {
+    if (iEvento >= kPonteiro) {  // inspector hook
+        TrataPonteiro(iEvento);
+        return;
+    }
     if (iEvento < kControle) {
         if (iEvento >= 32 && iEvento < 127) PLT_ColocaTecla(static_cast<uint8_t>(iEvento));
         return;
@@ -191,7 +234,7 @@ int64_t LeTique() {
 int EsperaTecla() {
     Bombeia();
     while (PLT_FilaVazia() && !bLinhaCancelada) {
-        Apresenta();
+        Apresenta(true);
         WEB_Espera(-1);
         Bombeia();
     }
@@ -209,7 +252,7 @@ int Fim() {
 // Paused, the run has nothing to do until a key comes: the page sleeps until then. The reading
 // of the clock that follows returns at once, so the key is taken without waiting for a tick.
 void EsperaPausa() {
-    Apresenta();
+    Apresenta(true);
     Bombeia();
     while (PLT_FilaVazia()) {
         WEB_Espera(-1);
@@ -243,4 +286,9 @@ __attribute__((destructor)) void PintaNoFim() {
 
 void PLT_RegistraJanela() {
     PLT_RegistraBackendJanela(&tWeb);
+}
+
+// ---- inspector hook: the run's last picture, also after a scripted run ----
+void PLT_MostraLado() {
+    ApresentaLado(true);
 }

@@ -1,5 +1,4 @@
-// The entry: the subcommands, the demo's command line, graphics, the ground rings, one run, and
-// the exit status.
+// The demo: its command line, graphics, the ground rings, one run, and the exit status.
 #include <cerrno>
 #if !defined(__wasi__)
 #include <csignal>  // WebAssembly has no signals, nor pipes to lose
@@ -7,72 +6,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "analise/figuras.h"
 #include "analise/saida.h"
 #include "graph/graph.h"
 #include "graph/platform/sdl/janela.h"
+#include "inspetor/inspetor.h"
+#include "opcoes/opcoes.h"
+#include "programa/programa.h"
 #include "sfuzzy/sfuzzy.h"
-#include "susp/opcoes.h"
 #include "susp/susp.h"
-// The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands, no recording.
+// The web page (SUSP_SO_DEMO) carries the demo alone: no recording.
 #if !defined(SUSP_SO_DEMO)
-#include "analise/ajuste.h"
-#include "analise/compara.h"
-#include "exporta/exporta.h"
-#include "graficos/graficos.h"
 #include "gravacao/gravacao.h"
 #endif
 
 namespace {
 
-constexpr const char* kVersao = "susp 1.0.0";
-
-// Each subcommand is one entry function over the same core, in a folder of its own.
-struct SUBCOMANDO {
-    const char* pvtcNome;
-    int (*pfnEntrada)(int argc, char** argv);  // argv[0] is the subcommand's name
-    const char* pvtcResumo;
-};
-
-const SUBCOMANDO vtSubcomandos[] = {
-#if !defined(SUSP_SO_DEMO)
-    {"compare", CMP_Comando, "compara tabelas de regras e a suspensao convencional no mesmo chao"},
-    {"tune", AJU_Comando, "procura a tabela de regras de viagem mais suave"},
-    {"export", EXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
-    {"plot", GRA_Comando, "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
+#if defined(__wasi__)
+constexpr bool kPaginaMostraLado = true;
+#else
+constexpr bool kPaginaMostraLado = false;
 #endif
-    {nullptr, nullptr, nullptr},
-};
 
-void Uso(FILE* pArq) {
-    fputs(
-        "Uso: susp [opcoes]\n"
-        "     susp SUBCOMANDO [opcoes]   (susp SUBCOMANDO --help)\n"
-        "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.\n"
-        "  --headless         sem janela: tela em memoria, relogio virtual, teclas de --keys\n"
-        "  --keys ARQ         roteiro de entrada, com --headless (- para a entrada padrao)\n"
-        "  --batch            so a simulacao, sem tela nem console, como --headless com o\n"
-        "                     roteiro '0 p': pede --frames\n"
-        "  --trace ARQ        uma linha CSV por quadro\n"
-        "  --report ARQ.json  ao final, os indices de conforto e curso da rodada\n"
-        "  --frames N         encerra logo apos a linha do quadro N\n"
-        "  --screenshot ARQ   ao final, a tela como PNG 640 x 480\n"
-        "  --text ARQ         ao final, as 30 linhas do console\n"
-        "  --record ARQ.gif   grava a rodada como GIF animado, uma imagem por quadro\n",
-        pArq);
-    fputs(pvtcOPC_UsoMotor, pArq);
-    fputs("  --help, --version  mostra e sai\n", pArq);
-    bool bTitulo = false;
-    for (const SUBCOMANDO& s : vtSubcomandos) {
-        if (!s.pvtcNome) continue;
-        if (!bTitulo) fputs("Subcomandos:\n", pArq);
-        bTitulo = true;
-        fprintf(pArq, "  %-18s %s\n", s.pvtcNome, s.pvtcResumo);
-    }
-}
+// The inspector's options: --inspect (beside the demo in the window), --inspect-png FILE.
+struct OPCOESINSPETOR {
+    bool bJanela = false;
+    const char* pvtcPng = nullptr;
+};
 
 struct OPCOES {
+    OPCOESINSPETOR tInspetor;
     bool bHeadless = false;
     bool bLote = false;
     const char* pvtcRoteiro = nullptr;
@@ -85,66 +50,62 @@ struct OPCOES {
     OPCOESMOTOR tMotor;
 };
 
-// 0 to run, 1 for --help/--version (already printed), 2 for a bad command line.
+const OPC_OPCAO vtOpcoes[] = {
+    OPC_Sinal<&OPCOES::bHeadless>("--headless",
+                                  "sem janela: tela em memoria, relogio virtual, teclas de --keys"),
+    OPC_Entrada<&OPCOES::pvtcRoteiro>(
+        "--keys", "ARQ", "roteiro de entrada, com --headless (- para a entrada padrao)"),
+    OPC_Sinal<&OPCOES::bLote>("--batch",
+                              "so a simulacao, sem tela nem console, como --headless com o\n"
+                              "roteiro '0 p': pede --frames"),
+    OPC_Saida<&OPCOES::pvtcTraco>("--trace", "ARQ", "uma linha CSV por quadro"),
+    OPC_Saida<&OPCOES::pvtcRelatorio>("--report", "ARQ.json",
+                                      "ao final, os indices de conforto e curso da rodada"),
+    OPC_Quadros<&OPCOES::lQuadros>("encerra logo apos a linha do quadro N"),
+    OPC_Saida<&OPCOES::pvtcTela>("--screenshot", "ARQ", "ao final, a tela como PNG 640 x 480"),
+    OPC_Saida<&OPCOES::pvtcTexto>("--text", "ARQ", "ao final, as 30 linhas do console"),
+    OPC_Saida<&OPCOES::pvtcGravacao>("--record", "ARQ.gif",
+                                     "grava a rodada como GIF animado, uma imagem por quadro"),
+    OPC_Semente<&OPCOES::tMotor>(),
+    OPC_Velocidade<&OPCOES::tMotor>(),
+    OPC_Chao<&OPCOES::tMotor>(),
+    OPC_Plano<&OPCOES::tMotor>(),
+    OPC_Regras<&OPCOES::tMotor>(),
+    OPC_Convencional<&OPCOES::tMotor>(),
+    OPC_Sinal<&OPCOES::tInspetor, &OPCOESINSPETOR::bJanela>(
+        "--inspect", "o inspetor do controlador ao lado da demonstracao, na janela"),
+    OPC_Saida<&OPCOES::tInspetor, &OPCOESINSPETOR::pvtcPng>(
+        "--inspect-png", "ARQ", "ao final, a imagem do inspetor como PNG 640 x 480"),
+};
+
+}  // namespace
+
+const OPC_COMANDO tPRG_Demo = {
+    nullptr,
+    "[opcoes]\nSUBCOMANDO [opcoes]   (susp SUBCOMANDO --help)",
+    "Sem opcoes abre a janela e roda a demonstracao com os sprites do diretorio atual.",
+    vtOpcoes,
+    OPC_Conta(vtOpcoes),
+    nullptr,
+    0,
+    nullptr,
+    PRG_ListaSubcomandos,
+};
+
+namespace {
+
+// -1 to run, else the status to end with (the reason printed).
 int LeOpcoes(int argc, char** argv, OPCOES& o) {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool bTemValor = i + 1 < argc;
-        int64_t l = 0;
-        if (const int r = OPC_LeMotor(argc, argv, i, o.tMotor); r != 0) {
-            if (r < 0) {
-                Uso(stderr);
-                return 2;
-            }
-        } else if (std::strcmp(a, "--help") == 0) {
-            Uso(stdout);
-            return 1;
-        } else if (std::strcmp(a, "--version") == 0) {
-            puts(kVersao);
-            return 1;
-        } else if (std::strcmp(a, "--headless") == 0) {
-            o.bHeadless = true;
-        } else if (std::strcmp(a, "--batch") == 0) {
-            o.bLote = true;
-        } else if (std::strcmp(a, "--keys") == 0 && bTemValor) {
-            o.pvtcRoteiro = argv[++i];
-        } else if (std::strcmp(a, "--trace") == 0 && bTemValor) {
-            o.pvtcTraco = argv[++i];
-        } else if (std::strcmp(a, "--report") == 0 && bTemValor) {
-            o.pvtcRelatorio = argv[++i];
-        } else if (std::strcmp(a, "--screenshot") == 0 && bTemValor) {
-            o.pvtcTela = argv[++i];
-        } else if (std::strcmp(a, "--text") == 0 && bTemValor) {
-            o.pvtcTexto = argv[++i];
-        } else if (std::strcmp(a, "--record") == 0 && bTemValor) {
-            o.pvtcGravacao = argv[++i];
-        } else if (std::strcmp(a, "--frames") == 0 && bTemValor &&
-                   OPC_LeInteiro(argv[i + 1], 1, INT32_MAX, l) && argv[i + 1][0] != '+') {
-            o.lQuadros = static_cast<int32_t>(l);
-            ++i;
-        } else {
-            fprintf(stderr, "susp: opcao invalida ou sem valor: %s\n", a);
-            Uso(stderr);
-            return 2;
-        }
-    }
+    if (const int r = OPC_Le(tPRG_Demo, argc, argv, &o); r >= 0) return r;
     // The window takes its keys from the keyboard; a script drives the virtual clock only.
-    if (o.pvtcRoteiro && !o.bHeadless) {
-        fputs("susp: --keys so vale com --headless\n", stderr);
-        Uso(stderr);
-        return 2;
+    if (o.pvtcRoteiro && !o.bHeadless)
+        return OPC_ErroUso(tPRG_Demo, "--keys so vale com --headless");
+    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao ||
+                    o.tInspetor.bJanela || o.tInspetor.pvtcPng)) {
+        return OPC_ErroUso(tPRG_Demo, "--batch nao tem tela, console nem teclas");
     }
-    if (o.bLote && (o.bHeadless || o.pvtcRoteiro || o.pvtcTela || o.pvtcTexto || o.pvtcGravacao)) {
-        fputs("susp: --batch nao tem tela, console nem teclas\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
-    if (o.bLote && o.lQuadros == 0) {
-        fputs("susp: --batch pede --frames N\n", stderr);
-        Uso(stderr);
-        return 2;
-    }
-    return 0;
+    if (o.bLote && o.lQuadros == 0) return OPC_ErroUso(tPRG_Demo, "--batch pede --frames N");
+    return -1;
 }
 
 // The run's output files, each opened (and so checked) before the run and put in place after
@@ -154,6 +115,7 @@ struct SAIDAS {
     PLT_SAIDA* pTraco = nullptr;
     PLT_SAIDA* pTela = nullptr;
     PLT_SAIDA* pTexto = nullptr;
+    PLT_SAIDA* pInspetor = nullptr;  // --inspect-png
 };
 
 bool AbreUma(const char* pvtcArq, PLT_SAIDA*& pSaida) {
@@ -272,6 +234,22 @@ bool FechaGravacao(const char*, GRAVACAO*) {
 }
 #endif
 
+void InspetorQuadro(void* pCtx, const AMOSTRA& a) {
+    INS_Quadro(*static_cast<INSPETOR*>(pCtx), a);
+}
+
+// The inspector's picture as the run left it, into its output (not yet put in place): 0, or the
+// reason it could not be written, the output then given up. The page has no PNG: ENOTSUP there.
+int GravaInspetor(INSPETOR& t, PLT_SAIDA*& pSaida) {
+    if (!pSaida) return 0;
+    INS_Desenha(t);
+    if (INS_GravaPng(PLT_FluxoSaida(pSaida), t) == 0) return 0;
+    const int iErro = errno;
+    PLT_AbandonaSaida(pSaida);
+    pSaida = nullptr;
+    return iErro;
+}
+
 int RodaDemo(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5],
              SAIDAS& tSaidas, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
     // The program-wide start state, before the ground is built from it.
@@ -288,6 +266,16 @@ int RodaDemo(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabel
     tAnima.bConvencional = tConfig.bConvencional;
     if (pAcum) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, pAcum};
     if (pGravacao) tAnima.vtObservadores[1] = OBSERVADOR{GravaQuadro, pGravacao};
+    std::unique_ptr<INSPETOR> pInspetor;  // about a megabyte: kept off the stack
+    if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
+        pInspetor = std::make_unique<INSPETOR>();
+        MOT_LigaInspecao(true);
+        tAnima.vtObservadores[2] = OBSERVADOR{InspetorQuadro, pInspetor.get()};
+        // The page shows it beside its canvas in its scripted (headless) run too.
+        if (o.tInspetor.bJanela && (!o.bHeadless || kPaginaMostraLado)) {
+            PLT_PoeLado(INS_Lado(*pInspetor));
+        }
+    }
 
     if (GRF_inicio("g:\\vorda\\bgi") != 0) return 1;
     if (IniciaChao() != 0) {
@@ -296,12 +284,16 @@ int RodaDemo(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabel
         return 1;
     }
     int iStatus = Anima(tAnima);
+    if (PLT_Lado() != nullptr) PLT_MostraLado();
 
     // The screen and the console as the run left them.
     const int iErroTela = GravaFinal(tSaidas.pTela, PLT_GravaTela);
     const int iErroTexto = GravaFinal(tSaidas.pTexto, PLT_GravaTexto);
     closegraph();
-    if ((RelataFinal(o.pvtcTela, iErroTela) | RelataFinal(o.pvtcTexto, iErroTexto)) != 0) {
+    PLT_PoeLado(nullptr);
+    const int iErroInspetor = pInspetor ? GravaInspetor(*pInspetor, tSaidas.pInspetor) : 0;
+    if ((RelataFinal(o.pvtcTela, iErroTela) | RelataFinal(o.pvtcTexto, iErroTexto) |
+         RelataFinal(o.tInspetor.pvtcPng, iErroInspetor)) != 0) {
         iStatus = 1;
     }
     return iStatus;
@@ -329,10 +321,12 @@ int Roda(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5]
     SAIDAS tSaidas;
     GRAVACAO* pGravacao = nullptr;
     if (!AbreUma(o.pvtcTraco, tSaidas.pTraco) || !AbreUma(o.pvtcTela, tSaidas.pTela) ||
-        !AbreUma(o.pvtcTexto, tSaidas.pTexto) || !AbreGravacao(o.pvtcGravacao, pGravacao)) {
+        !AbreUma(o.pvtcTexto, tSaidas.pTexto) || !AbreUma(o.tInspetor.pvtcPng, tSaidas.pInspetor) ||
+        !AbreGravacao(o.pvtcGravacao, pGravacao)) {
         PLT_AbandonaSaida(tSaidas.pTraco);
         PLT_AbandonaSaida(tSaidas.pTela);
         PLT_AbandonaSaida(tSaidas.pTexto);
+        PLT_AbandonaSaida(tSaidas.pInspetor);
         return 2;
     }
 
@@ -346,6 +340,7 @@ int Roda(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5]
     if (ConfirmaUma(o.pvtcTraco, tSaidas.pTraco) != 0) iStatus = 1;
     if (ConfirmaUma(o.pvtcTela, tSaidas.pTela) != 0) iStatus = 1;
     if (ConfirmaUma(o.pvtcTexto, tSaidas.pTexto) != 0) iStatus = 1;
+    if (ConfirmaUma(o.tInspetor.pvtcPng, tSaidas.pInspetor) != 0) iStatus = 1;
     if (!FechaGravacao(o.pvtcGravacao, pGravacao)) iStatus = 1;
     if (pAcum && iStatus == 0 && SAI_Grava(o.pvtcRelatorio, EscreveRelatorio, pAcum) != 0) {
         iStatus = 1;
@@ -356,22 +351,9 @@ int Roda(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5]
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Until a run says otherwise, a signal ends the program at once, its temporaries removed.
-    PLT_TrataSinais(false);
-    if (argc > 1 && argv[1][0] != '-') {
-        for (const SUBCOMANDO& s : vtSubcomandos) {
-            if (s.pvtcNome && std::strcmp(argv[1], s.pvtcNome) == 0) {
-                return s.pfnEntrada(argc - 1, argv + 1);
-            }
-        }
-        fprintf(stderr, "susp: subcomando desconhecido: %s\n", argv[1]);
-        Uso(stderr);
-        return 2;
-    }
-
+int PRG_Demo(int argc, char** argv) {
     OPCOES o;
-    if (const int r = LeOpcoes(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+    if (const int r = LeOpcoes(argc, argv, o); r >= 0) return r;
         // A reader that went away (a closed pipe) costs its copy of the text, never the run: the
         // write fails with EPIPE and is dropped.
 #if !defined(__wasi__)
