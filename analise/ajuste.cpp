@@ -204,10 +204,7 @@ int LeParams(int argc, char** argv, PARAMS& p) {
 // Whether SalvaRegras could write pvtcArq, as the platform's output writer finds it (the target
 // is not touched). Checked before any work so that a long search never ends in a refusal.
 bool PodeGravar(const char* pvtcArq) {
-    PLT_SAIDA* pSaida = PLT_AbreSaida(pvtcArq);
-    if (!pSaida) return false;
-    PLT_AbandonaSaida(pSaida);
-    return true;
+    return PLT_ConfereSaida(pvtcArq) == 0;
 }
 
 // ---- Evaluation of tables, with a cache of fixed size ----

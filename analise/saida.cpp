@@ -6,12 +6,7 @@
 #include "graph/platform/plataforma.h"
 
 bool SAI_PodeEscrever(const char* pvtcArq) {
-    // Opened as it will be written, then given up: the target is not touched.
-    PLT_SAIDA* p = PLT_AbreSaida(pvtcArq);
-    if (p) {
-        PLT_AbandonaSaida(p);
-        return true;
-    }
+    if (PLT_ConfereSaida(pvtcArq) == 0) return true;
     fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
     return false;
 }

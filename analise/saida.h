@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-// Whether pvtcArq can be written, as PLT_AbreSaida finds it (the target is not touched).
+// Whether pvtcArq can be written, as PLT_ConfereSaida finds it (nothing is touched).
 // false with "susp: PATH: reason" on stderr.
 bool SAI_PodeEscrever(const char* pvtcArq);
 

@@ -318,6 +318,37 @@ TEST(Saida, ARefusedCommandLineTouchesNoOutput) {
     }
 }
 
+// Outputs checked before the work and written after it (compare's tables, the report): a FIFO
+// is looked at, not opened, by the check, so its reader gets the whole table and not an early end
+// (which left the program waiting for a reader that was gone).
+TEST(Saida, AFifoCheckedBeforeTheWorkGetsTheWholeOutput) {
+    struct CASO {
+        const char* pvtcNome;
+        std::string sArgs;
+    };
+    const std::vector<CASO> vtCasos = {
+        {"compare --csv", "compare --seeds 1-2 --frames 200 default conventional --csv "},
+        {"compare --json", "compare --seeds 1-2 --frames 200 default conventional --json "},
+        {"report", "--batch --frames 200 --report "},
+    };
+    for (const CASO& c : vtCasos) {
+        SCOPED_TRACE(c.pvtcNome);
+        Diretorio d;
+        d.ComSprites();
+        const fs::path p = d.Caminho();
+        ASSERT_EQ(mkfifo((p / "cano").c_str(), 0600), 0);
+        const std::string sCd = "cd " + Sh(p.string()) + " && ";
+        ASSERT_EQ(Roda(sCd + Sh(SUSP_BINARIO) + " " + c.sArgs + "arquivo >/dev/null 2>&1"), 0);
+        const int r =
+            Roda(sCd + "{ timeout 60 cat cano > lido & } && timeout 60 " + Sh(SUSP_BINARIO) + " " +
+                 c.sArgs + "cano >/dev/null 2>erro.txt; s=$?; wait; exit $s");
+        EXPECT_EQ(r, 0) << LeArquivo(p / "erro.txt");
+        EXPECT_FALSE(LeArquivo(p / "arquivo").empty());
+        EXPECT_EQ(LeArquivo(p / "lido"), LeArquivo(p / "arquivo"));
+        EXPECT_TRUE(fs::is_fifo(p / "cano"));
+    }
+}
+
 // ---- Signals ----
 
 // A run whose trace goes into a FIFO that this test reads: started, and its first rows read (so

@@ -144,6 +144,10 @@ struct PLT_SAIDA;
 // Opens the output: null when it cannot be written, errno telling why (nothing is touched
 // then). Opening is also the check that the path can be written.
 PLT_SAIDA* PLT_AbreSaida(const char* pvtcNome);
+// Whether the output could be opened, as PLT_AbreSaida would find it, with nothing touched: a
+// pipe, a device or a descriptor is looked at, not opened. 0 it could; 1 not, errno says why.
+// For work that checks its outputs first and writes them when it ends.
+int PLT_ConfereSaida(const char* pvtcNome);
 // Where the bytes go while the output is open.
 FILE* PLT_FluxoSaida(PLT_SAIDA* pSaida);
 // Puts what was written in place and frees pSaida. 0 done; 1 failed, errno says why (the

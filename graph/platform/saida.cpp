@@ -301,6 +301,37 @@ PLT_SAIDA* PLT_AbreSaida(const char* pvtcNome) {
     return p;
 }
 
+int PLT_ConfereSaida(const char* pvtcNome) {
+    if (pvtcNome == nullptr || *pvtcNome == '\0') {
+        errno = ENOENT;
+        return 1;
+    }
+    std::string sAlvo;
+    int fdNome = -1;
+    if (!Resolve(pvtcNome, sAlvo, fdNome)) return 1;
+#if !defined(__wasi__)
+    if (fdNome >= 0) {
+        const int iModo = fcntl(fdNome, F_GETFL);
+        if (iModo < 0 || (iModo & O_ACCMODE) == O_RDONLY) {
+            errno = EBADF;
+            return 1;
+        }
+        return 0;
+    }
+#endif
+    struct stat t;
+    if (stat(sAlvo.c_str(), &t) == 0 && !S_ISREG(t.st_mode) && !S_ISDIR(t.st_mode)) {
+        // Not opened: a pipe's reader would take the close for the end of what it reads, and
+        // opening a device may do something of its own.
+        return faccessat(AT_FDCWD, sAlvo.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : 1;
+    }
+    // A regular file or a new one (or a folder, refused): opened as it will be, and given up.
+    PLT_SAIDA* p = PLT_AbreSaida(pvtcNome);
+    if (!p) return 1;
+    PLT_AbandonaSaida(p);
+    return 0;
+}
+
 FILE* PLT_FluxoSaida(PLT_SAIDA* pSaida) {
     return pSaida->pArq;
 }
