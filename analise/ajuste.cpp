@@ -3,17 +3,11 @@
 // ajuste_partes.cpp.
 #include "analise/ajuste.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#if !defined(__wasi__)
-#include <csignal>
-#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +17,7 @@
 #include "analise/ajuste_interno.h"
 #include "analise/saida.h"
 #include "graph/graph.h"
+#include "graph/platform/plataforma.h"
 #include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
@@ -46,8 +41,8 @@ void MaisAjuda(FILE* pArq) {
         "Nomes ausentes pesam 0. Antes da soma vem o excesso de quadros no batente sobre\n"
         "a tabela inicial (somados nos chaos): uma tabela que bate mais no batente que a\n"
         "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
-        "Saida: 0 pronto; 1 falha; 2 uso; 130 interrompido por Ctrl+C (a melhor tabela\n"
-        "ate ali gravada).\n"
+        "Saida: 0 pronto; 1 falha; 2 uso; 130 ou 143 interrompido por SIGINT (Ctrl+C) ou\n"
+        "SIGTERM (a melhor tabela ate ali gravada).\n"
         "Exemplo: susp tune --seeds 1-64 --holdout 101-108 --out afinada.regras\n",
         pArq);
 }
@@ -144,38 +139,11 @@ int LeParams(int argc, char** argv, AJU_PARAMS& p) {
     return -1;
 }
 
-// Whether SalvaRegras could write pvtcArq: it writes a fresh file beside a regular target and
-// renames it into place, so the directory must take new files; anything else (a device, a pipe)
-// is written straight. Checked before any work so that a long search never ends in a refusal.
+// Whether SalvaRegras could write pvtcArq, as the platform's output writer finds it (the target
+// is not touched). Checked before any work so that a long search never ends in a refusal.
 bool PodeGravar(const char* pvtcArq) {
-    struct stat t;
-    std::string sAlvo = pvtcArq;
-    if (stat(pvtcArq, &t) == 0) {
-        if (S_ISDIR(t.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        if (access(pvtcArq, W_OK) != 0) return false;
-        if (!S_ISREG(t.st_mode)) return true;
-        if (char* pReal = realpath(pvtcArq, nullptr)) {
-            sAlvo = pReal;
-            std::free(pReal);
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    const size_t ix = sAlvo.rfind('/');
-    const std::string sDir = ix == std::string::npos ? "." : ix == 0 ? "/" : sAlvo.substr(0, ix);
-    return access(sDir.c_str(), W_OK | X_OK) == 0;
+    return PLT_ConfereSaida(pvtcArq) == 0;
 }
-
-// ---- Stop request ----
-
-#if !defined(__wasi__)
-extern "C" void AoInterromper(int) {
-    bAJU_Parar = true;
-}
-#endif
 
 double Segundos(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -227,19 +195,22 @@ int AJU_Comando(int argc, char** argv) {
         fprintf(stderr, "susp: %s: %s\n", pvtcAlvo, std::strerror(errno));
         return 2;
     }
+    // The log is put in place when the searches end (see PLT_AbreSaida).
+    PLT_SAIDA* pSaidaLog = nullptr;
     FILE* pLog = nullptr;
     if (p.pvtcLog) {
-        pLog = std::fopen(p.pvtcLog, "w");
-        if (!pLog) {
+        pSaidaLog = PLT_AbreSaida(p.pvtcLog);
+        if (!pSaidaLog) {
             fprintf(stderr, "susp: %s: %s\n", p.pvtcLog, std::strerror(errno));
             return 2;
         }
+        pLog = PLT_FluxoSaida(pSaidaLog);
         fputs("avaliacao,tabela,excesso,batente,custo\n", pLog);
     }
 
     RODAS tRodas;
     if (!AJU_CarregaRodas(tRodas)) {
-        if (pLog) std::fclose(pLog);
+        PLT_AbandonaSaida(pSaidaLog);
         return 1;
     }
     CHAOS tTreino;
@@ -249,17 +220,10 @@ int AJU_Comando(int argc, char** argv) {
     tTreino.lQuadros = p.lQuadros;
     tTreino.tRodas = tRodas;
 
-    bAJU_Parar = false;
-#if !defined(__wasi__)
-    // Ctrl+C ends the search at the next unit; a second one ends the program as usual (the
-    // page's module has no signals).
-    struct sigaction tAcao {
-    }, tAntiga{};
-    tAcao.sa_handler = AoInterromper;
-    sigemptyset(&tAcao.sa_mask);
-    tAcao.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &tAcao, &tAntiga);
-#endif
+    // SIGINT or SIGTERM ends the searches at the next unit, the best table so far kept (a share
+    // then writes no part); a second one ends the program at once. The page's module has no
+    // signals.
+    PLT_TrataSinais(true);
 
     // The searches in order, each on every thread; a share runs only its own.
     int64_t lIni = 0, lFim = p.iReinicios;
@@ -275,15 +239,12 @@ int AJU_Comando(int argc, char** argv) {
         lAvaliacoes += r.lAvaliacoes;
     }
     const double dSegundos = Segundos(t0);
-#if !defined(__wasi__)
-    sigaction(SIGINT, &tAntiga, nullptr);
-#endif
     fprintf(stderr, "susp: tune: %lld avaliacoes em %.1f s (%.0f por segundo)\n",
             static_cast<long long>(lAvaliacoes), dSegundos,
             dSegundos > 0 ? static_cast<double>(lAvaliacoes) / dSegundos : 0.0);
 
     int iStatus = 0;
-    if (pLog && std::fclose(pLog) != 0) {
+    if (pSaidaLog && PLT_ConfirmaSaida(pSaidaLog) != 0) {
         fprintf(stderr, "susp: %s: %s\n", p.pvtcLog, std::strerror(errno));
         iStatus = 1;
     }
@@ -297,5 +258,8 @@ int AJU_Comando(int argc, char** argv) {
         if (iFim != 0) iStatus = iFim;
     }
     AJU_LiberaRodas(tRodas);
-    return iStatus;
+    // A signal that came once the searches were over (while the outputs or the report were
+    // written) ends the program now, with its status.
+    PLT_SinaisImediatos();
+    return PLT_StatusSinal(iStatus);
 }

@@ -86,8 +86,8 @@ struct LOT_PARTE;
 int AJU_Junta(const std::vector<LOT_PARTE>& vtPartes, const char* pvtcSaida, const char* pvtcLog,
               int iJobs);
 
-// `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 interrupted by SIGINT
-// (the best table so far written).
+// `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 or 143 interrupted by
+// SIGINT or SIGTERM (the best table so far written).
 int AJU_Comando(int argc, char** argv);
 // Its options (the --help text and the manual page come from them).
 struct OPC_COMANDO;

@@ -13,8 +13,12 @@
 
 #include "analise/ajuste_interno.h"
 #include "analise/progresso.h"
+#include "graph/platform/plataforma.h"
 
-std::atomic<bool> bAJU_Parar{false};
+int AJU_StatusInterrompido() {
+    const int iSinal = PLT_Sinal();
+    return 128 + (iSinal != 0 ? iSinal : 2);
+}
 
 namespace {
 
@@ -65,7 +69,9 @@ void Registra(BUSCA& b, const TABELA& t, const CUSTO& c) {
             AJU_Digitos(t).c_str(), static_cast<long long>(c.lExcesso),
             static_cast<long long>(c.lBatente));
     FIG_EscreveNumero(b.pLog, c.dValor);
+    // A line at a time into the file: a run killed outright leaves whole lines only.
     fputc('\n', b.pLog);
+    std::fflush(b.pLog);
 }
 
 // Costs of n tables; bFeita[i] false for the tables the budget left out (always a tail of the
@@ -98,8 +104,8 @@ int AvaliaLote(BUSCA& b, const TABELA* vt, int n, CUSTO* vtCusto, bool* vtFeita)
     if (!AJU_Dimensiona(b.vtFig, static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos))) {
         return -1;
     }
-    const int r =
-        AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs, &bAJU_Parar);
+    const int r = AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs,
+                             PLT_PedidoParar());
     if (r != 0) return r;
     std::vector<CUSTO> vtNovo(static_cast<size_t>(iNovas));
     for (int k = 0; k < iNovas; ++k) {
@@ -204,9 +210,10 @@ void AJU_Busca(const AJU_PARAMS& p, const CHAOS& tTreino, const TABELA& tInicio,
     // The start table first: its stop frames are the bar that no result may pass, the same bar
     // in every search.
     const int iChaos = tTreino.iChaos;
-    const int iInicio = AJU_Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
-                            ? AJU_Avalia(tTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bAJU_Parar)
-                            : -1;
+    const int iInicio =
+        AJU_Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
+            ? AJU_Avalia(tTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, PLT_PedidoParar())
+            : -1;
     r.tMelhor = tInicio;
     if (iInicio != 0) {
         Fim(iInicio < 0 ? kAJU_SemMemoria : kAJU_Interrompido);

@@ -13,10 +13,9 @@
 #include "analise/lotes.h"
 #include "opcoes/opcoes.h"
 
-inline constexpr int kAJU_StatusInterrompido = 130;  // 128 + SIGINT, as a shell reports a Ctrl+C
-
-// Set by the SIGINT handler, read by the workers before each unit.
-extern std::atomic<bool> bAJU_Parar;
+// The status of a run a signal stopped: 128 + the signal (130 after SIGINT, 143 after SIGTERM),
+// as a shell reports it; 130 when the stop came from a part's record.
+int AJU_StatusInterrompido();
 
 // The 64-bit mix of the search's generator.
 uint64_t AJU_Mistura(uint64_t z);
@@ -85,13 +84,14 @@ size_t AJU_Vencedor(const std::vector<AJU_REINICIO>& vt);
 
 // Writes the rules file, the log (when p.pvtcLog is given, from the searches' records) and the
 // report of the finished searches (all K of them, in order), as `susp tune` ends. tConfig: the
-// grounds' start (its ground parameters go into the file). 0 done; 1 failure; 130 when a search was
-// interrupted.
+// grounds' start (its ground parameters go into the file). 0 done; 1 failure; 130 or 143 when a
+// search was interrupted (AJU_StatusInterrompido). A signal while the report is computed ends the
+// program with a message saying where the table was written.
 int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& tInicio,
                 const std::vector<AJU_REINICIO>& vt, const RODAS& tRodas);
 
-// Writes the part of searches k0 .. of a share to p.tFatia.pvtcParte. 0 done; 1 failure; 130
-// when a search was interrupted (the part is then not written: it would not be the share's).
+// Writes the part of searches k0 .. of a share to p.tFatia.pvtcParte. 0 done; 1 failure; 130 or
+// 143 when a search was interrupted (the part is then not written: it would not be the share's).
 int AJU_GravaParte(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& tInicio,
                    const std::vector<AJU_REINICIO>& vt, int k0, const std::string& sComando);
 

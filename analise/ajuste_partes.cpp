@@ -119,7 +119,7 @@ int AJU_GravaParte(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA
         if (r.eMotivo == kAJU_Interrompido) {
             fprintf(stderr, "susp: tune: interrompido; a parte %s nao foi gravada\n",
                     p.tFatia.pvtcParte);
-            return kAJU_StatusInterrompido;
+            return AJU_StatusInterrompido();
         }
     }
     LOT_PARTE tParte;

@@ -10,6 +10,7 @@
 
 #include "analise/ajuste_interno.h"
 #include "analise/saida.h"
+#include "graph/platform/plataforma.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
@@ -154,6 +155,16 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
         fprintf(stderr, "susp: %s: %s\n", p.pvtcSaida, std::strerror(errno ? errno : EIO));
         return 1;
     }
+    // The report comes from the grounds afresh: a signal now may end the program before it is
+    // printed, never without a word.
+    {
+        char vtcMsg[400];
+        std::snprintf(vtcMsg, sizeof vtcMsg,
+                      "susp: %s: interrompido durante o relatorio; a melhor tabela foi gravada "
+                      "em %s\n",
+                      p.pvtcComando, p.pvtcSaida);
+        PLT_MensagemSinal(vtcMsg);
+    }
     switch (tTotal.eMotivo) {
         case kAJU_Tempo:
             fprintf(stderr,
@@ -166,7 +177,7 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
                     "susp: tune: interrompido apos %lld avaliacoes; a melhor tabela ate aqui foi "
                     "gravada em %s\n",
                     static_cast<long long>(tTotal.lAvaliacoes), p.pvtcSaida);
-            iStatus = kAJU_StatusInterrompido;
+            iStatus = AJU_StatusInterrompido();
             break;
         default:
             break;
@@ -186,6 +197,7 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
     BLOCO tBlocoT, tBlocoR;
     if (CalculaBloco(tTreino, tInicio, tTotal.tMelhor, p.tPesos, p.iJobs, tBlocoT) != 0 ||
         CalculaBloco(tReserva, tInicio, tTotal.tMelhor, p.tPesos, p.iJobs, tBlocoR) != 0) {
+        PLT_MensagemSinal(nullptr);
         fputs("Faltou memoria gerando chao.\r\n", stderr);
         return 1;
     }
@@ -252,5 +264,6 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
                 std::strerror(errno ? errno : EIO), p.pvtcSaida);
         iStatus = 1;
     }
+    PLT_MensagemSinal(nullptr);
     return iStatus;
 }

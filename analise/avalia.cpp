@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,40 +45,68 @@ struct ESTADO {
     bool bFimEntrada = false, bFimTrabalho = false, bSemMemoria = false;
 };
 
-void Le(ESTADO& e) {
+// The input as it is read: the buffer of getline and the lines so far.
+struct ENTRADA {
     char* pvtc = nullptr;
     size_t iCap = 0;
     long lLinha = 0;
+    ~ENTRADA() { std::free(pvtc); }
+};
+
+// Reads one line and queues its request and units; false at the end of the input (then noted).
+bool LeUma(ESTADO& e, ENTRADA& tEnt) {
     const int iChaos = static_cast<int>(e.uFim - e.uIni + 1);
-    ssize_t n;
-    while ((n = getline(&pvtc, &iCap, stdin)) >= 0) {
-        std::string s(pvtc, static_cast<size_t>(n));
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        auto p = std::make_unique<PEDIDO>();
-        p->lLinha = ++lLinha;
-        if (!AVA_LeTabela(s, p->t, p->sErro)) {
-            fprintf(stderr, "susp: eval: linha %ld: %s\n", lLinha, p->sErro.c_str());
-        } else {
-            p->vtFig.resize(static_cast<size_t>(iChaos));
-            p->iFaltam = iChaos;
-        }
+    const ssize_t n = getline(&tEnt.pvtc, &tEnt.iCap, stdin);
+    if (n < 0) {
         std::lock_guard<std::mutex> g(e.m);
-        if (p->sErro.empty()) {
-            for (int k = 0; k < iChaos; ++k) e.vtUnidades.emplace_back(p.get(), k);
-        }
-        e.vtPedidos.push_back(std::move(p));
+        e.bFimEntrada = true;
         e.cvTrabalho.notify_all();
         e.cvResposta.notify_one();
+        return false;
     }
-    std::free(pvtc);
+    std::string s(tEnt.pvtc, static_cast<size_t>(n));
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    auto p = std::make_unique<PEDIDO>();
+    p->lLinha = ++tEnt.lLinha;
+    if (!AVA_LeTabela(s, p->t, p->sErro)) {
+        fprintf(stderr, "susp: eval: linha %ld: %s\n", tEnt.lLinha, p->sErro.c_str());
+    } else {
+        p->vtFig.resize(static_cast<size_t>(iChaos));
+        p->iFaltam = iChaos;
+    }
     std::lock_guard<std::mutex> g(e.m);
-    e.bFimEntrada = true;
+    if (p->sErro.empty()) {
+        for (int k = 0; k < iChaos; ++k) e.vtUnidades.emplace_back(p.get(), k);
+    }
+    e.vtPedidos.push_back(std::move(p));
     e.cvTrabalho.notify_all();
     e.cvResposta.notify_one();
+    return true;
+}
+
+void Le(ESTADO& e) {
+    ENTRADA tEnt;
+    while (LeUma(e, tEnt)) {
+    }
 }
 
 void AcumulaFig(void* pCtx, const AMOSTRA& a) {
     FIG_Acumula(*static_cast<ACUMFIGURAS*>(pCtx), a);
+}
+
+// One unit (a table on one ground), taken from the queue under the lock.
+void Roda(ESTADO& e, std::pair<PEDIDO*, int> u) {
+    CONFIGMOTOR tConfig = e.tBase;
+    tConfig.uSemente = e.uIni + static_cast<uint32_t>(u.second);
+    ACUMFIGURAS tAcum;
+    const OBSERVADOR tObs{AcumulaFig, &tAcum};
+    const bool bFalhou =
+        MOT_Simula(tConfig, u.first->t.vti, e.tRodas, e.lQuadros, nullptr, tObs) != 0;
+    // Only this unit's slot is written; the count is the lock's.
+    u.first->vtFig[static_cast<size_t>(u.second)] = FIG_Resultado(tAcum, kFIG_Fuzzy);
+    std::lock_guard<std::mutex> g(e.m);
+    e.bSemMemoria = e.bSemMemoria || bFalhou;
+    if (--u.first->iFaltam == 0) e.cvResposta.notify_one();
 }
 
 void Trabalha(ESTADO& e) {
@@ -90,17 +119,7 @@ void Trabalha(ESTADO& e) {
             u = e.vtUnidades.front();
             e.vtUnidades.pop_front();
         }
-        CONFIGMOTOR tConfig = e.tBase;
-        tConfig.uSemente = e.uIni + static_cast<uint32_t>(u.second);
-        ACUMFIGURAS tAcum;
-        const OBSERVADOR tObs{AcumulaFig, &tAcum};
-        const bool bFalhou =
-            MOT_Simula(tConfig, u.first->t.vti, e.tRodas, e.lQuadros, nullptr, tObs) != 0;
-        // Only this unit's slot is written; the count is the lock's.
-        u.first->vtFig[static_cast<size_t>(u.second)] = FIG_Resultado(tAcum, kFIG_Fuzzy);
-        std::lock_guard<std::mutex> g(e.m);
-        e.bSemMemoria = e.bSemMemoria || bFalhou;
-        if (--u.first->iFaltam == 0) e.cvResposta.notify_one();
+        Roda(e, u);
     }
 }
 
@@ -284,18 +303,45 @@ int AVA_Comando(int argc, char** argv) {
         fputs(",error\n", stdout);
         std::fflush(stdout);
     }
-    std::thread tLeitor(Le, std::ref(e));
+    // The threads that can be had (a process limit may refuse them): without a reader this
+    // thread reads a line whenever every answer before it is written, and without workers it
+    // runs the units itself while it waits.
+    std::thread tLeitor;
+    try {
+        tLeitor = std::thread(Le, std::ref(e));
+    } catch (const std::system_error&) {
+    }
     std::vector<std::thread> vtTrab;
-    for (int j = 0; j < iJobs; ++j) vtTrab.emplace_back(Trabalha, std::ref(e));
+    for (int j = 0; j < iJobs; ++j) {
+        try {
+            vtTrab.emplace_back(Trabalha, std::ref(e));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    ENTRADA tEnt;
     int iStatus = 0;
     for (;;) {
         std::unique_ptr<PEDIDO> p;
         {
             std::unique_lock<std::mutex> g(e.m);
-            e.cvResposta.wait(g, [&] {
-                return (!e.vtPedidos.empty() && e.vtPedidos.front()->iFaltam == 0) ||
-                       (e.vtPedidos.empty() && e.bFimEntrada);
-            });
+            for (;;) {
+                if (!e.vtPedidos.empty() && e.vtPedidos.front()->iFaltam == 0) break;
+                if (e.vtPedidos.empty() && e.bFimEntrada) break;
+                if (!tLeitor.joinable() && e.vtPedidos.empty()) {
+                    g.unlock();
+                    LeUma(e, tEnt);
+                    g.lock();
+                } else if (vtTrab.empty() && !e.vtUnidades.empty()) {
+                    const std::pair<PEDIDO*, int> u = e.vtUnidades.front();
+                    e.vtUnidades.pop_front();
+                    g.unlock();
+                    Roda(e, u);
+                    g.lock();
+                } else {
+                    e.cvResposta.wait(g);
+                }
+            }
             if (e.vtPedidos.empty()) break;
             p = std::move(e.vtPedidos.front());
             e.vtPedidos.pop_front();
@@ -325,7 +371,7 @@ int AVA_Comando(int argc, char** argv) {
         std::fflush(stderr);
         std::_Exit(iStatus);
     }
-    tLeitor.join();
+    if (tLeitor.joinable()) tLeitor.join();
     AJU_LiberaRodas(e.tRodas);
     return iStatus;
 }

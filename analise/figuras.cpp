@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "susp/constantes.h"
+
 namespace {
 
-constexpr int kRepouso = 58;  // rest distance, load top row to wheel top row
+constexpr int kRepouso = kSUSP_Repouso;
 constexpr int16_t kCorBatente = 1;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -56,7 +58,7 @@ void FIG_Acumula(ACUMFIGURAS& t, const AMOSTRA& a) {
     t.iCorAnterior = a.iCor;
 
     if (a.iTipoSusp == 0) {
-        const double dEsforco = a.iForcaSusp - 2000;  // 2000 is the neutral force
+        const double dEsforco = a.iForcaSusp - kSUSP_ForcaNeutra;
         ++m.lQuadrosFuzzy;
         m.dSomaQuadEsforco += dEsforco * dEsforco;
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/quadro_exato.h"
 #include "graph/graph.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/motor.h"
@@ -131,32 +132,64 @@ void ContaQuadro(void* pCtx, const AMOSTRA& a) {
     *static_cast<int64_t*>(pCtx) += a.iPosYCarga;
 }
 
+// What both simulation-only benchmarks share: the run's start (argument 1: the conventional
+// model), the default rule table, and the figures they report.
+struct LOTEBENCH {
+    CONFIGMOTOR tConfig;
+    int16_t vtiTabela[5][5];
+    int64_t lSoma = 0;
+    explicit LOTEBENCH(const benchmark::State& st) {
+        Prepara();
+        tConfig.bConvencional = st.range(0) == 1;
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 5; ++j) vtiTabela[i][j] = vtiRegras[i][j];
+        }
+    }
+    void Relata(benchmark::State& st) {
+        benchmark::DoNotOptimize(lSoma);
+        st.SetLabel(tConfig.bConvencional ? "conventional" : "fuzzy");
+        st.SetItemsProcessed(st.iterations() * kQuadrosSimulados);
+        st.counters["frames_per_s"] = benchmark::Counter(
+            double(st.iterations() * kQuadrosSimulados), benchmark::Counter::kIsRate);
+    }
+};
+
 void BM_QuadrosSoSimulacao(benchmark::State& st) {
-    Prepara();
+    LOTEBENCH b(st);
     static IMAGEMGRF* pRoda0 = GRF_LerBMP("pneu0.bmp");
     static IMAGEMGRF* pRoda1 = GRF_LerBMP("pneu1.bmp");
     if (!pRoda0 || !pRoda1) std::abort();
-    CONFIGMOTOR tConfig;
-    tConfig.bConvencional = st.range(0) == 1;
-    int16_t vtiTabela[5][5];
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) vtiTabela[i][j] = vtiRegras[i][j];
-    }
-    int64_t lSoma = 0;
-    const OBSERVADOR tObs{ContaQuadro, &lSoma};
+    const OBSERVADOR tObs{ContaQuadro, &b.lSoma};
     for (auto _ : st) {
-        if (MOT_Simula(tConfig, vtiTabela, RODAS{pRoda0, pRoda1}, kQuadrosSimulados, nullptr,
+        if (MOT_Simula(b.tConfig, b.vtiTabela, RODAS{pRoda0, pRoda1}, kQuadrosSimulados, nullptr,
                        tObs) != 0) {
             std::abort();
         }
     }
-    benchmark::DoNotOptimize(lSoma);
-    st.SetLabel(tConfig.bConvencional ? "conventional" : "fuzzy");
-    st.SetItemsProcessed(st.iterations() * kQuadrosSimulados);
-    st.counters["frames_per_s"] = benchmark::Counter(double(st.iterations() * kQuadrosSimulados),
-                                                     benchmark::Counter::kIsRate);
+    b.Relata(st);
 }
 BENCHMARK(BM_QuadrosSoSimulacao)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of the simulation-only frame: the same frames by the independent rendering in
+// quadro_exato.h (test_lote holds it to MOT_Simula bit for bit), in the same process and with the
+// same look at every frame. Compare its frames_per_s with BM_QuadrosSoSimulacao's, same argument
+// (bench/lado_a_lado.sh runs the two interleaved).
+void BM_QuadrosModeloExato(benchmark::State& st) {
+    LOTEBENCH b(st);
+    static IMAGEMGRF* pRoda0 = GRF_LerBMP("pneu0.bmp");
+    if (!pRoda0) std::abort();
+    AMOSTRA a;
+    for (auto _ : st) {
+        auto* pModelo = new exato::Simulacao(b.tConfig, b.vtiTabela, pRoda0->iDimX, pRoda0->iDimY);
+        for (int32_t i = 0; i < kQuadrosSimulados; ++i) {
+            pModelo->Quadro(a);
+            ContaQuadro(&b.lSoma, a);
+        }
+        delete pModelo;
+    }
+    b.Relata(st);
+}
+BENCHMARK(BM_QuadrosModeloExato)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,12 +10,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "susp/constantes.h"
 #include "susp/susp.h"
 
 namespace {
 
 constexpr long kTamanho = 100L << 20;
-const char kPadrao[] = "0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n";
+const char* const kPadrao = ktSUSP_ArquivoPadrao.data();
 
 // A scratch file: the default file then kTamanho blanks, or the blanks first.
 std::string Arquivo(bool bBrancosAntes) {

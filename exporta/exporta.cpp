@@ -17,29 +17,18 @@
 #include <cstring>
 #include <string>
 
+#include "graph/platform/plataforma.h"
 #include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
 
 namespace {
 
-// A membership function as the controller defines it. A left shoulder is 1 up to p1 and falls
-// to 0 at p2; a right shoulder rises from 0 at p1 to 1 at p2 and stays 1; a triangle has its
-// feet at p1 and p3 and its peak at p2. The breakpoints are whole numbers.
-enum : int16_t { kOmbroEsq, kTriangulo, kOmbroDir };
-struct CONJUNTO {
-    int16_t iForma;
-    int32_t p1, p2, p3;
-};
-
-constexpr CONJUNTO ktvConjAcel[5] = {
-    {kOmbroEsq, -28, -14, 0}, {kTriangulo, -28, -11, 6}, {kTriangulo, -14, 0, 14},
-    {kTriangulo, -6, 11, 28}, {kOmbroDir, 14, 28, 0},
-};
-constexpr CONJUNTO ktvConjPos[5] = {
-    {kOmbroEsq, -38, -9, 0}, {kTriangulo, -38, -19, 0}, {kTriangulo, -19, 0, 19},
-    {kTriangulo, 0, 19, 38}, {kOmbroDir, 9, 38, 0},
-};
+// The membership functions as the controller defines them (sfuzzy.h).
+using CONJUNTO = SF_CONJUNTO;
+constexpr int16_t kOmbroEsq = kSF_OmbroEsq, kTriangulo = kSF_Triangulo, kOmbroDir = kSF_OmbroDir;
+constexpr const SF_CONJUNTO* ktvConjAcel = vttSF_ConjAcel;
+constexpr const SF_CONJUNTO* ktvConjPos = vttSF_ConjPos;
 
 struct ENTRADA {
     const char* pvtcNome;
@@ -55,9 +44,11 @@ constexpr const char* kSaida = "forca";
 const ENTRADA& Entrada(int16_t iEntrada) {
     return ktvEntradas[iEntrada == 0 ? 0 : 1];
 }
-constexpr int32_t kForcaMin = -4000, kForcaMax = 12000;
+// The output's range: from the weakest singleton to the strongest.
+constexpr int32_t kForcaMin = static_cast<int32_t>(vtdSF_Forcas[0]),
+                  kForcaMax = static_cast<int32_t>(vtdSF_Forcas[4]);
 // The force of I: what the system's own defuzzification falls back on when nothing fires.
-constexpr int32_t kForcaNeutra = 2000;
+constexpr int32_t kForcaNeutra = kSF_ForcaNeutra;
 
 // The singleton force of output set k, as the controller's defuzzification gives it for that
 // set alone at degree 1 (no truncation can act then): one source for the forces.
@@ -275,37 +266,10 @@ const OPC_COMANDO tEXP_Comando = {
 
 namespace {
 
-// Writes the text to a temporary file beside sArq and renames it over sArq, so a failure
-// leaves no partial file (and an older one untouched). 0 done, 1 failed with the message.
+// Writes the text as the whole of sArq (see PLT_GravaArquivo). 0 done, 1 failed with the message.
 int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
-    std::string sTemp = sArq + ".XXXXXX";
-    const int iFd = mkstemp(sTemp.data());
-    if (iFd < 0) {
+    if (PLT_GravaArquivo(sArq.c_str(), sTexto.data(), sTexto.size()) != 0) {
         fprintf(stderr, "susp: %s: %s\n", sArq.c_str(), std::strerror(errno));
-        return 1;
-    }
-    // mkstemp makes the file private; give it the mode a plain creation would.
-    const mode_t uMascara = umask(0);
-    umask(uMascara);
-    fchmod(iFd, 0666 & ~uMascara);
-    FILE* pArq = fdopen(iFd, "w");
-    bool bOk = pArq && std::fwrite(sTexto.data(), 1, sTexto.size(), pArq) == sTexto.size();
-    int iErro = errno;
-    if (pArq) {
-        if (std::fclose(pArq) != 0 && bOk) {
-            bOk = false;
-            iErro = errno;
-        }
-    } else {
-        close(iFd);
-    }
-    if (bOk && std::rename(sTemp.c_str(), sArq.c_str()) != 0) {
-        bOk = false;
-        iErro = errno;
-    }
-    if (!bOk) {
-        unlink(sTemp.c_str());
-        fprintf(stderr, "susp: %s: %s\n", sArq.c_str(), std::strerror(iErro));
         return 1;
     }
     return 0;

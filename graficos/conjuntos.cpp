@@ -1,6 +1,8 @@
 // The fuzzy sets on one page: the five membership functions of each input and the five output
 // singletons, with their names.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "graficos/desenhos.h"
 #include "graficos/folha.h"
@@ -97,9 +99,9 @@ void CamadaDados(cairo_t* cr, const LEIAUTECONJUNTOS& l) {
 // Axes layer: a frame, grid lines at the breakpoints, ticks and titles.
 void CamadaEixos(cairo_t* cr, const LEIAUTECONJUNTOS& l) {
     static const std::vector<double> vdMarcas[3] = {
-        {-28, -14, -11, -6, 0, 6, 11, 14, 28},
-        {-38, -19, -9, 0, 9, 19, 38},
-        {-4000, 1000, 2000, 3000, 12000},
+        GRA_Quebras(vttSF_ConjAcel),
+        GRA_Quebras(vttSF_ConjPos),
+        {std::begin(kForcas), std::end(kForcas)},
     };
     static const char* const vtcTitulos[3] = {
         "aceleracao (px/s\u00b2)",
@@ -152,4 +154,15 @@ int GRA_Conjuntos(const char* pvtcArq) {
     CamadaDados(f.cr, l);
     CamadaLegenda(f.cr);
     return GRA_FechaFolha(f, pvtcArq);
+}
+
+std::vector<double> GRA_Quebras(const SF_CONJUNTO (&vtConj)[5]) {
+    std::vector<double> v;
+    for (const SF_CONJUNTO& c : vtConj) {
+        v.insert(v.end(), {double(c.p1), double(c.p2)});
+        if (c.iForma == kSF_Triangulo) v.push_back(c.p3);
+    }
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
 }

@@ -9,17 +9,18 @@
 #include "analise/figuras.h"
 #include "graficos/desenhos.h"
 #include "graficos/folha.h"
+#include "susp/constantes.h"
 
 namespace {
 
 constexpr double kEsq = 90, kDir = 930;
 constexpr double kTopo[3] = {64, 348, 582};
 constexpr double kAltura[3] = {240, 190, 190};
-constexpr int kRepouso = 58;  // rest distance, load top row to wheel top row
-// The load must stay between 20 and 96 rows above the wheel: in travel d = wheel - load - 58,
-// between 20 - 58 and 96 - 58; beyond either it is put back on that stop.
-constexpr double kBatenteCompressao = 20 - kRepouso;  // -38
-constexpr double kBatenteExtensao = 96 - kRepouso;    // 38
+constexpr int kRepouso = kSUSP_Repouso;
+// The load must stay between the two stops' distances above the wheel: in travel
+// d = wheel - load - kRepouso, between these two; beyond either it is put back on that stop.
+constexpr double kBatenteCompressao = kSUSP_Compressao - kRepouso;  // -38
+constexpr double kBatenteExtensao = kSUSP_Extensao - kRepouso;      // 38
 
 struct SERIES : LEIAUTECORRIDA {
     std::vector<double> vdT;  // end of each frame, s
@@ -80,8 +81,8 @@ void CamadaDados(cairo_t* cr, const SERIES& s, const std::vector<AMOSTRA>& v) {
     cairo_set_dash(cr, vdTraco, 2, 0);
     cairo_set_line_width(cr, 1);
     GRA_UsaCor(cr, kGRA_Cinza);
-    cairo_move_to(cr, kEsq, std::floor(yF.Pix(2000)) + 0.5);
-    cairo_line_to(cr, kDir, std::floor(yF.Pix(2000)) + 0.5);
+    cairo_move_to(cr, kEsq, std::floor(yF.Pix(kSUSP_ForcaNeutra)) + 0.5);
+    cairo_line_to(cr, kDir, std::floor(yF.Pix(kSUSP_ForcaNeutra)) + 0.5);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_line_width(cr, 1.4);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sfuzzy/sfuzzy.h"
 #include "susp/motor.h"
 
 // The controller inputs one run visited, in frame order: fuzzy frames only.
@@ -20,6 +21,9 @@ TRILHA GRA_Trilha(const std::string& sNome, const std::vector<AMOSTRA>& vtQuadro
 // Reads a trace as `susp --trace` writes it. 0 read (at least one frame); 1 failed, message
 // printed.
 int GRA_LeTraco(const char* pvtcArq, std::vector<AMOSTRA>& vtQuadros);
+
+// Every breakpoint of five sets, in order, each once: the grid and ticks of an input's axis.
+std::vector<double> GRA_Quebras(const SF_CONJUNTO (&vtConj)[5]);
 
 // Each picture: 0 written; 1 failed, message printed, no file left. The file type was checked.
 int GRA_Superficie(const int16_t vtiTabela[5][5], const std::string& sTabela,

@@ -77,7 +77,7 @@ double YCelula(int j) {
 // is F >= c from the neutral force 2000 up, F <= c below it, so the lines above neutral enclose
 // the stronger pushes and those below it the weaker ones.
 void Contorno(cairo_t* cr, const MAPA& m, double c) {
-    auto Dentro = [c](int16_t f) { return c >= 2000 ? f >= c : f <= c; };
+    auto Dentro = [c](int16_t f) { return c >= kSF_ForcaNeutra ? f >= c : f <= c; };
     for (int j = 0; j < kLinhas; ++j) {
         for (int i = 0; i < kColunas; ++i) {
             const bool b = Dentro(m.vi[j][i]);
@@ -284,9 +284,9 @@ void CamadaEixos(cairo_t* cr) {
     GRA_UsaCor(cr, kGRA_Preto);
     const EIXO xA = l.Acel(), yP = l.Pos();
     const double dBase = l.iMapaY + l.iLinhas * l.iCelAlt;
-    GRA_EixoX(cr, xA, dBase, {-28, -14, -11, -6, 0, 6, 11, 14, 28},
+    GRA_EixoX(cr, xA, dBase, GRA_Quebras(vttSF_ConjAcel),
               "aceleracao: a da roda mais a da carga no quadro anterior (px/s\u00b2)");
-    GRA_EixoY(cr, yP, l.iMapaX, {-38, -19, -9, 0, 9, 19, 38}, "posicao do pneu (px)");
+    GRA_EixoY(cr, yP, l.iMapaX, GRA_Quebras(vttSF_ConjPos), "posicao do pneu (px)");
 
     const double dTopo0 = l.iMapaY - 10, dTopo1 = l.iMapaY - 86;
     const EIXO yGrau{0, 1, dTopo0, dTopo1};

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 
@@ -32,13 +33,7 @@
 #endif
 #endif
 
-thread_local int16_t vtiRegras[5][5] = {
-    {0, 2, 2, 2, 3},  // NG
-    {3, 3, 2, 2, 3},  // NP
-    {0, 1, 2, 3, 4},  // Z
-    {1, 2, 2, 1, 1},  // PP
-    {1, 2, 2, 2, 4},  // PG
-};
+thread_local int16_t vtiRegras[5][5] = SF_REGRAS_PADRAO;
 thread_local float vtfPerts[5][5];
 thread_local float vtfForcas[5];
 const char* const pvtcConj[5] = {"NG", "NP", "Z", "PP", "PG"};
@@ -51,41 +46,54 @@ constexpr int kLinhaConceito = 413;
 constexpr const char* kArquivoConceito = "SFUZZY";
 
 // Singleton forces of MME, ME, I, MA, MMA.
-constexpr float kvtfForca[5] = {-4000.0f, 1000.0f, 2000.0f, 3000.0f, 12000.0f};
+constexpr float kvtfForca[5] = {
+    static_cast<float>(vtdSF_Forcas[0]), static_cast<float>(vtdSF_Forcas[1]),
+    static_cast<float>(vtdSF_Forcas[2]), static_cast<float>(vtdSF_Forcas[3]),
+    static_cast<float>(vtdSF_Forcas[4])};
 
-// Force returned when no rule with a valid output set has a degree above 0: that of I, which
-// leaves the load unaccelerated. Only an invalid rule table can get there.
-constexpr int16_t kForcaNeutra = 2000;
+// The degree of x in set c, as the set definitions write it, negation included: a negated
+// difference that comes out zero is a negative zero and must stay one (the panel prints its
+// sign). Each side is (x - foot) / width in double, stored as a float; the tests against the
+// ends are made in the input's own type, so a NaN acceleration falls to the last line.
+template <typename T>
+constexpr float Grau(const SF_CONJUNTO& c, T x) {
+    const double d = static_cast<double>(x);
+    const T t1 = static_cast<T>(c.p1), t2 = static_cast<T>(c.p2), t3 = static_cast<T>(c.p3);
+    const double d1 = static_cast<float>(c.p1), d2 = static_cast<float>(c.p2),
+                 d3 = static_cast<float>(c.p3);
+    const float fLarg12 = static_cast<float>(c.p2 - c.p1),
+                fLarg23 = static_cast<float>(c.p3 - c.p2);
+    switch (c.iForma) {
+        case kSF_OmbroEsq:
+            if (x < t1) return 1.0f;
+            if (x > t2) return 0.0f;
+            return NUM_F(-(d - d2) / fLarg12);  // -0.0 at p2
+        case kSF_OmbroDir:
+            if (x < t1) return 0.0f;
+            if (x > t2) return 1.0f;
+            return NUM_F((d - d1) / fLarg12);
+        default:
+            if (x < t1) return 0.0f;
+            if (x > t3) return 0.0f;
+            if (x <= t2) return NUM_F((d - d1) / fLarg12);
+            return NUM_F(-(d - d3) / fLarg23);  // -0.0 at p3
+    }
+}
 
-// Position lines. Written as in the set definitions, negation included: a negated difference
-// that comes out zero is a negative zero and must stay one (the panel prints its sign).
 constexpr float PosNG(int16_t iPos) {
-    if (iPos <= -39) return 1.0f;
-    if (iPos >= -8) return 0.0f;
-    return NUM_F(-(iPos + static_cast<double>(9.0f)) / 29.0f);  // -0.0 at -9
+    return Grau(vttSF_ConjPos[0], iPos);
 }
 constexpr float PosNP(int16_t iPos) {
-    if (iPos <= -39) return 0.0f;
-    if (iPos >= 1) return 0.0f;
-    if (iPos <= -19) return NUM_F((iPos + static_cast<double>(38.0f)) / 19.0f);
-    return NUM_F(-(iPos / static_cast<double>(19.0f)));  // -0.0 at 0
+    return Grau(vttSF_ConjPos[1], iPos);
 }
 constexpr float PosZ(int16_t iPos) {
-    if (iPos <= -20) return 0.0f;
-    if (iPos >= 20) return 0.0f;
-    if (iPos <= 0) return NUM_F((iPos + static_cast<double>(19.0f)) / 19.0f);
-    return NUM_F(-(iPos - static_cast<double>(19.0f)) / 19.0f);  // -0.0 at 19
+    return Grau(vttSF_ConjPos[2], iPos);
 }
 constexpr float PosPP(int16_t iPos) {
-    if (iPos <= -1) return 0.0f;
-    if (iPos >= 39) return 0.0f;
-    if (iPos <= 19) return NUM_F(iPos / static_cast<double>(19.0f));
-    return NUM_F(-(iPos - static_cast<double>(38.0f)) / 19.0f);  // -0.0 at 38
+    return Grau(vttSF_ConjPos[3], iPos);
 }
 constexpr float PosPG(int16_t iPos) {
-    if (iPos <= 8) return 0.0f;
-    if (iPos >= 39) return 1.0f;
-    return NUM_F((iPos - static_cast<double>(9.0f)) / 29.0f);
+    return Grau(vttSF_ConjPos[4], iPos);
 }
 
 using FuncAcel = float (*)(float);
@@ -124,8 +132,9 @@ constexpr FuncPos kvtpPos[5] = {SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosP
 
 // Every position from -39 down and from 39 up has the degrees of -39 and 39 (1 in the shoulder,
 // +0 elsewhere), so 79 rows hold every answer. Rows are padded to 8 for aligned loads.
-constexpr int kPosMin = -39;
-constexpr int kPosMax = 39;
+constexpr int kPosMin = vttSF_ConjPos[0].p1 - 1;
+constexpr int kPosMax = vttSF_ConjPos[4].p2 + 1;
+static_assert(kPosMin == -39 && kPosMax == 39);
 struct GrausPos {
     alignas(32) float vtf[kPosMax - kPosMin + 1][8];
 };
@@ -161,14 +170,39 @@ constexpr GrausPos ktGrausPos = TabelaPos();
 //   falling side -(a - c) / d is taken as -((a - c) / d), the same bits since rounding is
 //   symmetric.
 // - NaN would come out differently from the single functions; SF_Proc never passes one here.
+//
+// The six quotients are the sides of NP, Z and PP; NG's falling side is Z's rising one and PG's
+// rising side Z's falling one, and the two sides of each triangle (and NP's and PP's) share a
+// width. The asserts hold the sets to that shape.
+constexpr SF_CONJUNTO kNG = vttSF_ConjAcel[0], kNP = vttSF_ConjAcel[1], kZ = vttSF_ConjAcel[2],
+                      kPP = vttSF_ConjAcel[3], kPG = vttSF_ConjAcel[4];
+static_assert(kNG.p2 == kZ.p1 && kNG.p2 - kNG.p1 == kZ.p2 - kZ.p1);
+static_assert(kPG.p1 == kZ.p3 && kPG.p2 - kPG.p1 == kZ.p3 - kZ.p2);
+static_assert(kZ.p2 - kZ.p1 == kZ.p3 - kZ.p2 && kNP.p2 - kNP.p1 == kNP.p3 - kNP.p2 &&
+              kPP.p2 - kPP.p1 == kPP.p3 - kPP.p2 && kNP.p2 - kNP.p1 == kPP.p2 - kPP.p1);
+static_assert(kNG.iForma == kSF_OmbroEsq && kNP.iForma == kSF_Triangulo &&
+              kZ.iForma == kSF_Triangulo && kPP.iForma == kSF_Triangulo &&
+              kPG.iForma == kSF_OmbroDir);
+constexpr bool PesLonge(std::initializer_list<int32_t> vl) {
+    for (const int32_t l : vl) {
+        if (l > -6 && l < 6) return false;
+    }
+    return true;
+}
+static_assert(PesLonge({kNG.p2, kNP.p1, kNP.p3, kZ.p1, kZ.p3, kPP.p1, kPP.p3, kPG.p1}));
+constexpr double kdLargZ = kZ.p2 - kZ.p1;           // 14
+constexpr double kdLargNP = kNP.p2 - kNP.p1;        // 17, also PP's
+constexpr double kdZ1 = -kZ.p1, kdZ3 = -kZ.p3;      // q0, q1: a + 14, a - 14
+constexpr double kdNP1 = -kNP.p1, kdNP3 = -kNP.p3;  // q2, q3: a + 28, a - 6
+constexpr double kdPP1 = -kPP.p1, kdPP3 = -kPP.p3;  // q4, q5: a + 6, a - 28
 inline void GrausAcel(float fAcel, __m128& vA, __m128& vA4) {
     const __m128d vdA = _mm_set1_pd(fAcel);
     // _mm_set_pd takes the high lane first.
-    const __m128d v14 = _mm_set1_pd(1.0 / 14.0);
-    const __m128d v17 = _mm_set1_pd(1.0 / 17.0);
-    const __m128d vd01 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-14.0, 14.0)), v14);
-    const __m128d vd23 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-6.0, 28.0)), v17);
-    const __m128d vd45 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(-28.0, 6.0)), v17);
+    const __m128d v14 = _mm_set1_pd(1.0 / kdLargZ);
+    const __m128d v17 = _mm_set1_pd(1.0 / kdLargNP);
+    const __m128d vd01 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(kdZ3, kdZ1)), v14);
+    const __m128d vd23 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(kdNP3, kdNP1)), v17);
+    const __m128d vd45 = _mm_mul_pd(_mm_add_pd(vdA, _mm_set_pd(kdPP3, kdPP1)), v17);
     // q0 = (a+14)/14, q1 = (a-14)/14, q2 = (a+28)/17, q3 = (a-6)/17, q4 = (a+6)/17, q5 = (a-28)/17,
     // each rounded once to float.
     const __m128 v01 = _mm_cvtpd_ps(vd01);
@@ -370,11 +404,12 @@ alignas(32) constexpr int32_t kvtiLinhaAvx2[5][8] = {
     {4, 4, 4, 4, 4, 4, 4, 4}};  // lane i everywhere, for VPERMPS
 [[gnu::target("avx2"), gnu::noinline]] int16_t ProcRapidoAvx2(float fAcel, int16_t iPosY) {
     const __m256d vdA = _mm256_set1_pd(fAcel);
-    const __m256d vdR = _mm256_setr_pd(1.0 / 14.0, 1.0 / 17.0, 1.0 / 14.0, 1.0 / 17.0);
+    const __m256d vdR =
+        _mm256_setr_pd(1.0 / kdLargZ, 1.0 / kdLargNP, 1.0 / kdLargZ, 1.0 / kdLargNP);
     const __m128 vQSobe = _mm256_cvtpd_ps(
-        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(14.0, 28.0, 14.0, 6.0)), vdR));
+        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(kdZ1, kdNP1, kdZ1, kdPP1)), vdR));
     const __m128 vQDesce = _mm256_cvtpd_ps(
-        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(14.0, -6.0, -14.0, -28.0)), vdR));
+        _mm256_mul_pd(_mm256_add_pd(vdA, _mm256_setr_pd(kdZ1, kdNP3, kdZ3, kdPP3)), vdR));
     const __m128 vUm = _mm_set1_ps(1.0f);
     // Rising sides 1 q2 q0 q4 | q1, falling sides -q0 -q3 -q1 -q5 | 1.
     const __m256 vSobe = _mm256_set_m128(_mm_shuffle_ps(vQDesce, vQDesce, _MM_SHUFFLE(2, 2, 2, 2)),
@@ -447,32 +482,19 @@ alignas(32) constexpr int32_t kvtiLinhaAvx2[5][8] = {
 }  // namespace
 
 float SF_AcelNG(float fAcel) {
-    if (fAcel < -28.0f) return 1.0f;
-    if (fAcel > -14.0f) return 0.0f;
-    return NUM_F(-(static_cast<double>(fAcel) + 14.0f) / 14.0f);  // -0.0 at -14
+    return Grau(vttSF_ConjAcel[0], fAcel);
 }
 float SF_AcelNP(float fAcel) {
-    if (fAcel < -28.0f) return 0.0f;
-    if (fAcel > 6.0f) return 0.0f;
-    if (fAcel <= -11.0f) return NUM_F((static_cast<double>(fAcel) + 28.0f) / 17.0f);
-    return NUM_F(-(static_cast<double>(fAcel) - 6.0f) / 17.0f);  // -0.0 at 6
+    return Grau(vttSF_ConjAcel[1], fAcel);
 }
 float SF_AcelZ(float fAcel) {
-    if (fAcel < -14.0f) return 0.0f;
-    if (fAcel > 14.0f) return 0.0f;
-    if (fAcel <= 0.0f) return NUM_F((static_cast<double>(fAcel) + 14.0f) / 14.0f);
-    return NUM_F(-(static_cast<double>(fAcel) - 14.0f) / 14.0f);  // -0.0 at 14
+    return Grau(vttSF_ConjAcel[2], fAcel);
 }
 float SF_AcelPP(float fAcel) {
-    if (fAcel < -6.0f) return 0.0f;
-    if (fAcel > 28.0f) return 0.0f;
-    if (fAcel <= 11.0f) return NUM_F((static_cast<double>(fAcel) + 6.0f) / 17.0f);
-    return NUM_F(-(static_cast<double>(fAcel) - 28.0f) / 17.0f);  // -0.0 at 28
+    return Grau(vttSF_ConjAcel[3], fAcel);
 }
 float SF_AcelPG(float fAcel) {
-    if (fAcel < 14.0f) return 0.0f;
-    if (fAcel > 28.0f) return 1.0f;
-    return NUM_F((static_cast<double>(fAcel) - 14.0f) / 14.0f);
+    return Grau(vttSF_ConjAcel[4], fAcel);
 }
 
 float SF_PosPneuNG(int16_t iPos) {
@@ -515,6 +537,6 @@ int16_t SF_Forca(float fInfBMe, float fInfMe, float fInfI, float fInfMa, float f
     const double dSoma = static_cast<double>(fInfBMe) + fInfMe + fInfI + fInfMa + fInfBMa;
     // Every input has a set with a degree above 0, so only rules naming invalid output sets can
     // leave the total at 0; the neutral force then, rather than a division by zero.
-    if (dSoma == 0.0) return kForcaNeutra;
+    if (dSoma == 0.0) return kSF_ForcaNeutra;
     return NUM_TruncI16(iNum / dSoma);
 }

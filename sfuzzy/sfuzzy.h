@@ -26,6 +26,40 @@ inline constexpr float (*const vtpSF_Acel[5])(float) = {SF_AcelNG, SF_AcelNP, SF
 inline constexpr float (*const vtpSF_PosPneu[5])(int16_t) = {
     SF_PosPneuNG, SF_PosPneuNP, SF_PosPneuZ, SF_PosPneuPP, SF_PosPneuPG};
 inline constexpr double vtdSF_Forcas[5] = {-4000, 1000, 2000, 3000, 12000};
+// The force of I, which leaves the load unaccelerated: what the defuzzification gives when no
+// rule with a valid output set fires.
+inline constexpr int16_t kSF_ForcaNeutra = 2000;
+static_assert(kSF_ForcaNeutra == vtdSF_Forcas[2]);
+
+// The breakpoints of the ten membership functions, as the functions above evaluate them. A left
+// shoulder is 1 up to p1 and falls to 0 at p2; a right shoulder rises from 0 at p1 to 1 at p2
+// and stays 1; a triangle has its feet at p1 and p3 and its peak at p2. All are whole numbers.
+enum : int16_t { kSF_OmbroEsq, kSF_Triangulo, kSF_OmbroDir };
+struct SF_CONJUNTO {
+    int16_t iForma;
+    int32_t p1, p2, p3;
+};
+inline constexpr SF_CONJUNTO vttSF_ConjAcel[5] = {
+    {kSF_OmbroEsq, -28, -14, 0}, {kSF_Triangulo, -28, -11, 6}, {kSF_Triangulo, -14, 0, 14},
+    {kSF_Triangulo, -6, 11, 28}, {kSF_OmbroDir, 14, 28, 0},
+};
+inline constexpr SF_CONJUNTO vttSF_ConjPos[5] = {
+    {kSF_OmbroEsq, -38, -9, 0}, {kSF_Triangulo, -38, -19, 0}, {kSF_Triangulo, -19, 0, 19},
+    {kSF_Triangulo, 0, 19, 38}, {kSF_OmbroDir, 9, 38, 0},
+};
+
+// The rule table the program starts with, [acceleration set][position set] -> output set.
+// A macro so that every thread's vtiRegras starts as a constant copy of it.
+// clang-format off
+#define SF_REGRAS_PADRAO { \
+    {0, 2, 2, 2, 3},  /* NG */ \
+    {3, 3, 2, 2, 3},  /* NP */ \
+    {0, 1, 2, 3, 4},  /* Z */ \
+    {1, 2, 2, 1, 1},  /* PP */ \
+    {1, 2, 2, 2, 4},  /* PG */ \
+}
+// clang-format on
+inline constexpr int16_t kvtiSF_RegrasPadrao[5][5] = SF_REGRAS_PADRAO;
 
 // One inference. Called by the fuzzy suspension once per frame. Overwrites vtfPerts, updates
 // vtfForcas and writes a concept-error line to stderr for every rule entry outside 0..4.

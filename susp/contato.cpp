@@ -1,6 +1,11 @@
 // Contact and scroll: the column pass that finds the wheel's resting row, and the ground advance.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sfuzzy/numeros.h"
 #include "susp/anima.h"
@@ -42,6 +47,32 @@ inline void ContatoColuna(ESTADOANIMA& e, int x, int g) {
     }
 }
 
+// The lowest g[k] - c[k] for k < n, and iMin. A difference below the 16-bit range may come out
+// as -32768 (the vector path saturates): the caller takes that value as "out of range".
+inline int MenorDiferenca(const int16_t* g, const int16_t* c, int n, int iMin) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        __m128i vMin = _mm_set1_epi16(INT16_MAX);
+        const auto Junta = [&](int i) {
+            const __m128i vG = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+            const __m128i vC = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+            vMin = _mm_min_epi16(vMin, _mm_subs_epi16(vG, vC));
+        };
+        for (; k + 8 <= n; k += 8) Junta(k);
+        // The last eight again, overlapping the ones before: a minimum takes no harm from that.
+        if (k < n) Junta(n - 8);
+        k = n;
+        vMin = _mm_min_epi16(vMin, _mm_shuffle_epi32(vMin, _MM_SHUFFLE(1, 0, 3, 2)));
+        vMin = _mm_min_epi16(vMin, _mm_shuffle_epi32(vMin, _MM_SHUFFLE(2, 3, 0, 1)));
+        vMin = _mm_min_epi16(vMin, _mm_srli_epi32(vMin, 16));
+        iMin = std::min(iMin, static_cast<int>(static_cast<int16_t>(_mm_cvtsi128_si32(vMin))));
+    }
+#endif
+    for (; k < n; ++k) iMin = std::min(iMin, g[k] - c[k]);
+    return iMin;
+}
+
 // Where the pass leaves its cursors: ix one past the element of the last column (iMaxX + 1 when
 // the head is 0, for the ring wraps only when a column is about to read it), iTemp past the
 // last column.
@@ -64,13 +95,42 @@ void PassaColunas(ESTADOANIMA& e) {
 
 void ContatoRoda(ESTADOANIMA& e) {
     // Only the wheel's columns take part in the contact; the others are visited for drawing.
-    PreparaCordas(e, e.pImagem->iDimX);
-    const int iUltima = std::min<int>(e.iMaxX, 300 + e.pImagem->iDimX - 1);
+    const int w = e.pImagem->iDimX;
+    const int h = e.pImagem->iDimY;
+    PreparaCordas(e, w);
+    const int iUltima = std::min<int>(e.iMaxX, 300 + w - 1);
+    if (iUltima < 300) {
+        FimDaPassagem(e);
+        return;
+    }
     const int iTamX = e.iMaxX + 1;
-    int ix = (ixInicioChao + 300) % iTamX;
-    for (int x = 300; x <= iUltima; ++x) {
-        ContatoColuna(e, x, pvtiChao[ix]);
-        if (++ix == iTamX) ix = 0;  // the ring wraps
+    const int ix0 = (ixInicioChao + 300) % iTamX;
+    const int n = iUltima - 300 + 1;
+    const int16_t* const pChao = pvtiChao;
+    const int16_t* const pCordas = e.vtiCordas;  // [0] is never read: column 300 has no chord
+    // The columns' candidates g - h / 2 - iCatY (iCatY = 0 at column 300): the lowest g - iCatY
+    // taken over the ring's one or two runs of contiguous elements. While every candidate fits
+    // in 16 bits (ground rows always do), the lowest is what the column-by-column search keeps;
+    // otherwise that search runs.
+    const int c0 = pChao[ix0] - h / 2;
+    int iMin = pChao[ix0];
+    const int nAntes = std::min(n, iTamX - ix0);  // columns before the ring wraps
+    iMin = MenorDiferenca(pChao + ix0 + 1, pCordas + 1, nAntes - 1, iMin);
+    if (n > nAntes) iMin = MenorDiferenca(pChao, pCordas + nAntes, n - nAntes, iMin);
+    if (c0 <= INT16_MAX && iMin > INT16_MIN && iMin - h / 2 >= INT16_MIN) {
+        e.iPosY = NUM_I16(iMin - h / 2);
+    } else {
+        int ix = ix0;
+        for (int x = 300; x <= iUltima; ++x) {
+            ContatoColuna(e, x, pChao[ix]);
+            if (++ix == iTamX) ix = 0;
+        }
+    }
+    // What the column-by-column search leaves in its working fields: the last column's.
+    if (n > 1) {
+        const int d = w / 2 + 300 - iUltima;
+        e.dQuadCatX = static_cast<double>(d) * d;
+        e.iCatY = pCordas[n - 1];
     }
     FimDaPassagem(e);
 }
@@ -82,14 +142,11 @@ void AvancaChao(ESTADOANIMA& e) {
     // The remainder is dropped, not carried: a frame shorter than iDivVel ms scrolls nothing.
     const int q = e.iDifInst / e.iDivVel;
     e.iTemp = NUM_I16((ixInicioChao + q) % iTamX);
-    while (ixInicioChao != e.iTemp) {
-        // The slot that has just left the screen on the left receives the new element.
-        if (e.iIrregular != 0) {
-            ElemChao(ixInicioChao, pvtiChao[e.ix]);
-        } else {
-            pvtiChao[ixInicioChao] = pvtiChao[e.ix];
-        }
-        e.ix = NUM_I16(e.ix == e.iMaxX ? 0 : e.ix + 1);
-        ixInicioChao = NUM_I16(ixInicioChao == e.iMaxX ? 0 : ixInicioChao + 1);
-    }
+    // The slots that have just left the screen on the left receive the new elements, each
+    // after the one before it (ix is always the slot just before the head).
+    const int n = (e.iTemp - ixInicioChao + iTamX) % iTamX;
+    if (n == 0) return;
+    ElemsChao(ixInicioChao, e.ix, n, iTamX, e.iIrregular != 0);
+    e.ix = NUM_I16((e.ix + n) % iTamX);
+    ixInicioChao = e.iTemp;
 }

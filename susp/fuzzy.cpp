@@ -4,12 +4,13 @@
 #include "sfuzzy/numeros.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/anima.h"
+#include "susp/constantes.h"
 #include "susp/motor.h"
 
 namespace {
 thread_local INSPECAO tInspecao;
 thread_local bool bInspecao = false;  // off: batch runs pay nothing for the record
-constexpr int kRepouso = 58;          // rest distance, load top row to wheel top row
+constexpr int kRepouso = kSUSP_Repouso;
 constexpr double kDivisorMin = 0.01;  // smallest divisor of the acceleration estimate, s^2
 }  // namespace
 
@@ -18,7 +19,7 @@ namespace {
 void AnotaInspecao(float fAcel, float fAcelFinalAnterior, int16_t iPos, int16_t iForca) {
     tInspecao.iTipoSusp = 0;
     tInspecao.bFuzzyRodou = true;
-    tInspecao.fEntradaAcel = NUM_F(static_cast<double>(fAcel) + fAcelFinalAnterior);
+    tInspecao.fEntradaAcel = SUSP_EntradaAcel(fAcel, fAcelFinalAnterior);
     tInspecao.iEntradaPos = iPos;
     std::memcpy(tInspecao.vtfPerts, vtfPerts, sizeof tInspecao.vtfPerts);
     // Each output set's degree is the strongest rule naming it. vtfForcas is not used: a set that
@@ -77,9 +78,9 @@ void SuspensaoFuzzy(ESTADOANIMA& e) {
     e.fAcel = NUM_F(2.0 * s / D);
 
     // fAcelFinal is still the previous frame's load acceleration.
-    e.iForcaSusp = SF_Proc(NUM_F(static_cast<double>(e.fAcel) + e.fAcelFinal), e.iPosPneu);
+    e.iForcaSusp = SF_Proc(SUSP_EntradaAcel(e.fAcel, e.fAcelFinal), e.iPosPneu);
     if (bInspecao) AnotaInspecao(e.fAcel, e.fAcelFinal, e.iPosPneu, e.iForcaSusp);
-    e.fAcelFinal = NUM_F((e.iForcaSusp - 2000) / 200.0);  // 2000 is the neutral force
+    e.fAcelFinal = NUM_F((e.iForcaSusp - kSUSP_ForcaNeutra) / 200.0);
 
     e.iPosYCarga =
         NUM_TruncI16(e.iPosYCAnterior + e.fVelCarga * dDt + e.fAcelFinal * dDt * dDt / 2);

@@ -1,17 +1,19 @@
 // Travel limits of the load and the strip-chart sample of the frame.
 #include "sfuzzy/numeros.h"
 #include "susp/anima.h"
+#include "susp/constantes.h"
 #include "susp/susp.h"
 
 namespace {
-constexpr int kCompressao = 20;  // least distance, load top row above the wheel top row
-constexpr int kExtensao = 96;    // greatest distance
+constexpr int kCompressao = kSUSP_Compressao;  // least distance, load top row above the wheel
+constexpr int kExtensao = kSUSP_Extensao;      // greatest distance
 constexpr int16_t kCorBatente = 1;
 constexpr int16_t kCorLivre = 4;
 
 // A stop restarts the conventional oscillation with the distance from rest to either stop.
 void ReiniciaOscilacao(ESTADOANIMA& e) {
-    e.fAmpAmort = 38;
+    static_assert(kExtensao - kSUSP_Repouso == kSUSP_Repouso - kCompressao);
+    e.fAmpAmort = kExtensao - kSUSP_Repouso;  // 38
     e.fPhiAmort = NUM_F(-(e.tHora.millitm / 500.0 * 3.14));
     e.lTZeroAmort = e.tHora.time;
 }

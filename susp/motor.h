@@ -3,17 +3,21 @@
 // comparisons, tuning, reports). The demo's frame is the same frame plus its drawing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "graph/graph.h"
+#include "susp/constantes.h"
 
 // The start of a run, as the command line sets it. The defaults are the system's own.
 struct CONFIGMOTOR {
-    uint32_t uSemente = 1;       // the terrain generator's start state (--seed)
-    int16_t iDivVel = 10;        // ms per ground column at the start, 1..500 (--speed)
-    int16_t iChaoMinComp = 60;   // ground parameters at program start (--ground E,V)
-    int16_t iChaoVertVar = 10;   //
+    uint32_t uSemente = 1;  // the terrain generator's start state (--seed)
+    int16_t iDivVel = 10;   // ms per ground column at the start, 1..500 (--speed)
+    // Ground parameters at program start (--ground E,V).
+    int16_t iChaoMinComp = kSUSP_ChaoMinComp;
+    int16_t iChaoVertVar = kSUSP_ChaoVertVar;
     bool bPlano = false;         // start with flat ground (--flat)
     bool bConvencional = false;  // start with the conventional model (--conventional)
 };
@@ -53,9 +57,19 @@ struct OBSERVADOR {
     void* pCtx = nullptr;
 };
 
-// The trace: a header line, then one CSV row per frame.
+// The trace: a header line, the column names joined by commas, then one CSV row per frame,
+// field for field as AMOSTRA.
+inline constexpr int kTracoCampos = 23;
+extern const char* const pvtcTracoCampos[kTracoCampos];
 void TracoCabecalho(FILE* pArq);
 void TracoLinha(FILE* pArq, const AMOSTRA& a);
+
+// Reading a trace back (the plot command), a line at a time without its line end. Whether the
+// line is the header:
+bool TracoEhCabecalho(std::string_view svLinha);
+// One row into a frame: nullptr when read, else the name of the first bad field, or
+// "(campos demais)" / "(campos de menos)". Cuts pvtcLinha at its commas.
+const char* TracoLeLinha(char* pvtcLinha, AMOSTRA& a);
 
 // The two wheel sprites: the contact uses their sizes, and the run alternates them.
 struct RODAS {
@@ -67,9 +81,11 @@ struct RODAS {
 // rings and virtual clock: the run of `susp --headless` whose script starts it at once ("0 p")
 // and never stops it, ended after frame lQuadros. The table and the ground come from the
 // arguments, so runs on several threads at once are independent. Every frame goes to tObs (and
-// a trace row to pTraco when not null). 0 done; 1 out of memory.
+// a trace row to pTraco when not null). A true *pbParar (when given) ends the run before the
+// next frame, as the key "q" would. 0 done; 1 out of memory.
 int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const RODAS& tRodas,
-               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs);
+               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs,
+               const std::atomic<bool>* pbParar = nullptr);
 
 // What the controller saw and did in the calling thread's last frame, for an instrument that
 // shows it live (the inspector). Read-only: the run fills it, and nothing it holds reaches the

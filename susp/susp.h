@@ -28,6 +28,10 @@ void MostraRegras();
 int IniciaChao();
 // Produces ground element ixNovo from the height of the element before it.
 void ElemChao(int16_t ixNovo, int16_t iPosYAnterior);
+// n new elements in the slots from ixNovo on of the ring wrapped at iTamX, each after the one
+// before it, the first after slot ixAnterior: n calls of ElemChao (bIrregular) or n copies of the
+// newest height.
+void ElemsChao(int ixNovo, int ixAnterior, int n, int iTamX, bool bIrregular);
 // Releases the ground ring. Nothing calls it; kept for completeness.
 void Encerra();
 // The generator's start state (1 unless the command line says otherwise). Called by main

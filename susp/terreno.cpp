@@ -5,6 +5,7 @@
 
 #include "graph/platform/plataforma.h"
 #include "sfuzzy/numeros.h"
+#include "susp/constantes.h"
 #include "susp/susp.h"
 #include "susp/terreno_teste.h"
 
@@ -12,8 +13,8 @@ thread_local int16_t* pvtiChao = nullptr;
 thread_local int16_t ixInicioChao = 0;
 thread_local int16_t* pvtiOscil[2] = {nullptr, nullptr};
 thread_local int16_t ixInicioOscil = 0;
-thread_local int16_t iChaoMinComp = 60;
-thread_local int16_t iChaoVertVar = 10;
+thread_local int16_t iChaoMinComp = kSUSP_ChaoMinComp;
+thread_local int16_t iChaoVertVar = kSUSP_ChaoVertVar;
 
 namespace {
 
@@ -58,6 +59,44 @@ void ElemChao(int16_t ixNovo, int16_t iPosYAnterior) {
         h += iChaoVertVar;
     }
     pvtiChao[ixNovo] = NUM_I16(h);
+}
+
+void ElemsChao(int ixNovo, int ixAnterior, int n, int iTamX, bool bIrregular) {
+    int16_t* const pChao = pvtiChao;
+    if (!bIrregular) {
+        // Flat ground: every new element repeats the one before it, so all take the newest.
+        const int16_t iAltura = pChao[ixAnterior];
+        for (int i = 0; i < n; ++i) {
+            pChao[ixNovo] = iAltura;
+            if (++ixNovo == iTamX) ixNovo = 0;
+        }
+        return;
+    }
+    // ElemChao n times, its state held in locals for the while.
+    int16_t iM = iMarca;
+    uint32_t uS = uSemente;
+    const int16_t iMinComp = iChaoMinComp;
+    const int16_t iVertVar = iChaoVertVar;
+    int16_t iAnterior = pChao[ixAnterior];
+    for (int i = 0; i < n; ++i) {
+        iM = NUM_I16(iM + 1);
+        if (iM >= iMinComp) {
+            iM = 0;
+            uS = uS * 22695477u + 1u;
+            const int32_t k = (3 * static_cast<int32_t>((uS >> 16) & 0x7FFFu)) / 32768;
+            int32_t h = iAnterior + (1 - k) * iVertVar;
+            if (h > kChaoBaixo) {
+                h -= iVertVar;
+            } else if (h < kChaoAlto) {
+                h += iVertVar;
+            }
+            iAnterior = NUM_I16(h);
+        }
+        pChao[ixNovo] = iAnterior;
+        if (++ixNovo == iTamX) ixNovo = 0;
+    }
+    iMarca = iM;
+    uSemente = uS;
 }
 
 int IniciaChao() {
@@ -122,8 +161,8 @@ void TerrenoReinicia() {
     LiberaChao();
     ixInicioChao = 0;
     ixInicioOscil = 0;
-    iChaoMinComp = 60;
-    iChaoVertVar = 10;
+    iChaoMinComp = kSUSP_ChaoMinComp;
+    iChaoVertVar = kSUSP_ChaoVertVar;
     iMarca = 0;
     uSemente = 1;
 }

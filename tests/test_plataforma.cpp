@@ -533,14 +533,15 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
             for (int iOp = Sorteia(1, 5); iOp > 0; --iOp) {
                 const int k = Sorteia(0, 129);
                 if (k >= 120) {
-                    // The band's own operation over a few columns, some off the screen: the
+                    // The band's own operation over a few columns, some off the screen, now and
+                    // then over runs long enough to be passed over eight columns at a time: the
                     // strokes mostly join ground rows as they stand, so that they come again.
-                    const int x0 = X(), n = Sorteia(0, 6);
+                    const int x0 = X(), n = Sorteia(0, 3) == 0 ? Sorteia(7, 20) : Sorteia(0, 6);
                     const int iDe = Sorteia(0, 4) == 0 ? Y() : 200;
                     const int iAte = Sorteia(0, 9) == 0 ? Y() : 300;
                     const int iCor = Sorteia(0, 5) == 0 ? Cor() : 15;
                     const int iTraco = Sorteia(0, 3) == 0 ? Cor() : 0;
-                    int16_t vtiA[6], vtiB[6];
+                    int16_t vtiA[20], vtiB[20];
                     for (int i = 0; i < n; ++i) {
                         int& iChao = vtiChao[std::clamp(x0 + i, 0, 23)];
                         if (Sorteia(0, 5) == 0) iChao = Sorteia(200, 300);
@@ -554,10 +555,26 @@ TEST_F(Plataforma, DrawingThatSkipsKnownPixelsLeavesThePlainScreen) {
                         for (int i = 0; i < n; ++i) line(x0 + i, 32, x0 + i, 232);
                         tPlana.Retangulo(x0, 32, x0 + n - 1, 232, 15);
                     }
-                    PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
-                    for (int i = 0; i < n; ++i) {
-                        tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
-                        tPlana.Retangulo(x0 + i, vtiA[i], x0 + i, vtiB[i], iTraco & 15);
+                    // A long run is often drawn again at once, as the next frame draws it, with
+                    // the ground of one column moved or a stroke of another colour over it: the
+                    // rest is passed over.
+                    for (int iVez = n >= 7 && Sorteia(0, 1) == 0 ? 2 : 1; iVez > 0; --iVez) {
+                        if (iVez == 1 && n >= 7) {
+                            const int i = Sorteia(0, n - 1);
+                            if (Sorteia(0, 1) == 0) {
+                                vtiA[i] = static_cast<int16_t>(vtiA[i] + Sorteia(-1, 1));
+                            } else {
+                                const int y = Sorteia(195, 305), h = Sorteia(0, 3), c = Cor();
+                                setcolor(c);
+                                line(x0 + i, y, x0 + i, y + h);
+                                tPlana.Retangulo(x0 + i, y, x0 + i, y + h, c);
+                            }
+                        }
+                        PLT_FaixaComTraco(x0, n, iDe, iAte, iCor, vtiA, vtiB, iTraco);
+                        for (int i = 0; i < n; ++i) {
+                            tPlana.Retangulo(x0 + i, iDe, x0 + i, iAte, iCor & 15);
+                            tPlana.Retangulo(x0 + i, vtiA[i], x0 + i, vtiB[i], iTraco & 15);
+                        }
                     }
                 } else if (k >= 100) {
                     const int x = Sorteia(0, 23);
@@ -669,6 +686,51 @@ TEST_F(Plataforma, TextWrittenAgainOverADrawingShowsItsGlyphAgain) {
         const bool bRisco = x == 33 && y >= 300 && y <= 330 && (y < 304 || y > 319);
         if (!bRisco) {
             ASSERT_EQ(PLT_Tela()[i], vtuTexto[i]) << x << "," << y;
+        }
+    }
+}
+
+// Long writes (whole runs of a row at once, wrapping past column 80) over cells that strokes
+// have crossed: every cell written ends as the same text written on a clean screen shows it,
+// whether its character changed or not.
+TEST_F(Plataforma, LongTextWrittenAgainOverADrawingShowsEveryGlyph) {
+    struct CASO {
+        int iColuna, iTam;
+    };
+    for (const CASO c : {CASO{1, 16}, CASO{1, 79}, CASO{3, 40}, CASO{60, 17}, CASO{70, 30},
+                         CASO{64, 16}, CASO{64, 15}}) {
+        std::string s1, s2;
+        for (int i = 0; i < c.iTam; ++i) {
+            s1 += static_cast<char>('A' + i % 26);
+            s2 += i % 5 == 0 ? static_cast<char>('a' + i % 26) : s1.back();
+        }
+        if (bGraficoLigado) Desliga();
+        Liga();
+        gotoxy(c.iColuna, 20);
+        std::fputs(s2.c_str(), stdout);
+        const std::vector<uint8_t> vtuLimpa(PLT_Tela(), PLT_Tela() + 640 * 480);
+
+        Desliga();
+        Liga();
+        gotoxy(c.iColuna, 20);
+        std::fputs(s1.c_str(), stdout);
+        setcolor(15);
+        for (int x = 0; x < 640; x += 13) line(x, 300, x, 340);
+        setfillstyle(1, 4);
+        bar(100, 310, 180, 312);
+        gotoxy(c.iColuna, 20);
+        std::fputs(s2.c_str(), stdout);
+        // The cells written, in order: row 20 from the column on, then row 21 from column 1.
+        for (int i = 0; i < c.iTam; ++i) {
+            const int iCol = (c.iColuna - 1 + i) % 80, iLin = 19 + (c.iColuna - 1 + i) / 80;
+            ASSERT_EQ(PLT_LinhaConsole(iLin + 1)[iCol], s2[i]);
+            for (int r = 0; r < 16; ++r) {
+                for (int b = 0; b < 8; ++b) {
+                    const int x = 8 * iCol + b, y = 16 * iLin + r;
+                    ASSERT_EQ(Px(x, y), vtuLimpa[static_cast<size_t>(y) * 640 + x])
+                        << "case " << c.iColuna << "/" << c.iTam << " cell " << i;
+                }
+            }
         }
     }
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sfuzzy/sfuzzy.h"
+#include "susp/constantes.h"
 #include "susp/susp.h"
 
 namespace {
@@ -305,6 +306,8 @@ TEST_F(Regras, SaveDefaultWritesTheSixLinesAndLoadsBack) {
     umask(iMascara);
     ASSERT_EQ(iResultado, 1);
     EXPECT_EQ(Le(p), kArquivoPadrao);
+    // The default file the core publishes (the page's store starts with it) is this one.
+    EXPECT_EQ(std::string(ktSUSP_ArquivoPadrao.data()), kArquivoPadrao);
     // As a newly created text file: 0666 under the mask.
     EXPECT_EQ(fs::status(p).permissions(), fs::perms(0640));
     EXPECT_EQ(Nomes(dir_), std::set<std::string>{"regras.txt"});

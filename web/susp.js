@@ -14,7 +14,6 @@ const kLargura = 640;
 const kAltura = 480;
 const kChaveArmazem = 'susp.arquivos';
 const kArquivoPadrao = 'regras.txt';
-const kTextoPadrao = '0 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 4\n60 10\n';
 const kSprites = ['pneu0.bmp', 'pneu1.bmp', 'origem.bmp'];
 const kMaxEnvio = 65536;  // an uploaded rules file is a few dozen bytes
 
@@ -37,9 +36,14 @@ class Armazem {
     this.bPersiste = bPersiste;
     this.mArquivos = new Map();  // name -> {vtuDados: Uint8Array, bFixo}
     if (bPersiste) this.carrega();
-    if (!this.mArquivos.has(kArquivoPadrao)) {
-      this.poe(kArquivoPadrao, new TextEncoder().encode(kTextoPadrao));
-    }
+    this.bPadraoVisto = false;
+  }
+  // The default rules file, as the module holds it, for a store that has none; looked at once
+  // per page, at the first run.
+  poePadrao(vtuDados) {
+    if (this.bPadraoVisto) return;
+    this.bPadraoVisto = true;
+    if (!this.mArquivos.has(kArquivoPadrao)) this.poe(kArquivoPadrao, vtuDados);
   }
   carrega() {
     let tGuardado = {};
@@ -194,6 +198,11 @@ class Execucao {
     // would run the program's constructors.
     this.pPilha = this.ex.WEB_vtuPilhaEspera.value;
     this.iTamPilha = this.mem().getUint32(this.ex.WEB_iTamPilhaEspera.value, true);
+    const vMem = this.mem();
+    const pPadrao = vMem.getUint32(this.ex.WEB_pvtcRegrasPadrao.value, true);
+    let nPadrao = 0;
+    while (vMem.getUint8(pPadrao + nPadrao) !== 0) ++nPadrao;
+    this.tArmazem.poePadrao(this.bytes(pPadrao, nPadrao).slice());
     let iCodigo = 0;
     try {
       this.ex._start();

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graph/platform/fonte_vga.h"
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
@@ -159,11 +163,68 @@ ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
             EscreveByte(static_cast<uint8_t>(pBuf[i++]));
             continue;
         }
+        // DesenhaCelula cell after cell along the row, with the row's arrays and the count of
+        // pending cells in locals (a store of a character may alias any of them).
         const int iLin = iLinha;
-        int iCol = iColuna;
-        for (; i < iTam && iCol < kPLT_Colunas && !Controle(static_cast<uint8_t>(pBuf[i])); ++i)
-            DesenhaCelula(iCol++, iLin, static_cast<uint8_t>(pBuf[i]));
-        iColuna = iCol;
+        int j = iColuna - 1;
+        char* const pGrade = tGrade.vtcLinhas[iLin - 1];
+        bool* const pPendente = vtbPendente[iLin - 1];
+        const char* const pMostrado = vtcMostrado[iLin - 1];
+        const uint32_t uBit = 1u << (iLin - 1);
+        const int iBase = (iLin - 1) * kPLT_Colunas;
+        int n = nPLT_CelulasPendentes;
+        for (; i < iTam && j < kPLT_Colunas - 1 && !Controle(static_cast<uint8_t>(pBuf[i]));
+             ++i, ++j) {
+#if defined(__SSE2__)
+            // Sixteen characters at once when none is a control code and the row's last column
+            // is not among them: the cells that need their glyph are found together and queued
+            // in column order, as one by one.
+            while (i + 16 <= iTam && j + 16 <= kPLT_Colunas - 1) {
+                const __m128i vTexto = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBuf + i));
+                const __m128i vControle =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(vTexto, _mm_set1_epi8('\r')),
+                                              _mm_cmpeq_epi8(vTexto, _mm_set1_epi8('\n'))),
+                                 _mm_cmpeq_epi8(vTexto, _mm_set1_epi8('\b')));
+                if (_mm_movemask_epi8(vControle) != 0) break;
+                std::memcpy(pGrade + j, pBuf + i, 16);
+                const __m128i vBit = _mm_set1_epi32(static_cast<int>(uBit));
+                const auto Intactas = [&](int k) {  // -1 in the lanes of cells not intact
+                    const __m128i v = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(vtuPLT_CelulasIntactas + j + k));
+                    return _mm_cmpeq_epi32(_mm_and_si128(v, vBit), _mm_setzero_si128());
+                };
+                const __m128i vSemGlifo =
+                    _mm_packs_epi16(_mm_packs_epi32(Intactas(0), Intactas(4)),
+                                    _mm_packs_epi32(Intactas(8), Intactas(12)));
+                const __m128i vMostrado =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pMostrado + j));
+                const __m128i vPendente =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPendente + j));
+                // Nothing to do in a cell already queued, or intact and showing this character.
+                const __m128i vNada =
+                    _mm_or_si128(_mm_cmpgt_epi8(vPendente, _mm_setzero_si128()),
+                                 _mm_andnot_si128(vSemGlifo, _mm_cmpeq_epi8(vMostrado, vTexto)));
+                for (uint32_t u = ~static_cast<uint32_t>(_mm_movemask_epi8(vNada)) & 0xFFFFu;
+                     u != 0; u &= u - 1) {
+                    const int k = j + __builtin_ctz(u);
+                    pPendente[k] = true;
+                    vtiPendentes[n++] = static_cast<uint16_t>(iBase + k);
+                }
+                i += 16;
+                j += 16;
+            }
+            if (i >= iTam || j >= kPLT_Colunas - 1 || Controle(static_cast<uint8_t>(pBuf[i])))
+                break;
+#endif
+            const char c = pBuf[i];
+            pGrade[j] = c;
+            if (pPendente[j]) continue;
+            if ((vtuPLT_CelulasIntactas[j] & uBit) != 0 && pMostrado[j] == c) continue;
+            pPendente[j] = true;
+            vtiPendentes[n++] = static_cast<uint16_t>(iBase + j);
+        }
+        nPLT_CelulasPendentes = n;
+        iColuna = j + 1;
     }
     return static_cast<ssize_t>(iTam);
 }

@@ -96,17 +96,37 @@ COLUNASABIDA vtColunas[kPLT_Largura];
 // through PintaColuna or MarcaEscrita (Toca), or forgets every column (EsqueceColunas,
 // PLT_ReiniciaDesenho), and each of those clears bIgual. The same band and stroke again then
 // leave every pixel as it is. The panel's text below the band does not count.
-struct FAIXASABIDA {
-    int16_t ya, yb, c, d;
-    uint8_t uCor, uTraco;
-    bool bIgual;
+// Kept column by column in arrays of 16-bit lanes, so that a run of columns is checked eight at a
+// time: the band's rows ya..yb, the stroke's rows c..d, the two colours (band | stroke << 8) and
+// bIgual (0 or 1).
+struct FAIXASABIDAS {
+    int16_t vtiYa[kPLT_Largura], vtiYb[kPLT_Largura], vtiC[kPLT_Largura], vtiD[kPLT_Largura];
+    int16_t vtiCores[kPLT_Largura];
+    int16_t vtiIgual[kPLT_Largura];
 };
-FAIXASABIDA vtFaixas[kPLT_Largura];
+FAIXASABIDAS tFaixas;
+void EsqueceFaixas() {
+    std::memset(tFaixas.vtiIgual, 0, sizeof tFaixas.vtiIgual);
+}
 
 // Rows y0..y1 of column x may change.
 inline void Toca(int64_t x, int y0, int y1) {
-    FAIXASABIDA& f = vtFaixas[x];
-    if (y0 <= std::max(f.yb, f.d) && y1 >= std::min(f.ya, f.c)) f.bIgual = false;
+    const FAIXASABIDAS& f = tFaixas;
+    if (y0 <= std::max(f.vtiYb[x], f.vtiD[x]) && y1 >= std::min(f.vtiYa[x], f.vtiC[x])) {
+        tFaixas.vtiIgual[x] = 0;
+    }
+}
+// Rows y0..y1 of column x are stored in uCor: the band's pixels change only where that colour
+// differs from theirs (uCor over the band's rows outside the stroke, uTraco over the stroke's).
+inline void TocaCor(int64_t x, int y0, int y1, uint8_t uCor) {
+    const FAIXASABIDAS& f = tFaixas;
+    const auto Cruza = [&](int a, int b) { return a <= b && y0 <= b && y1 >= a; };
+    const uint8_t uFaixa = static_cast<uint8_t>(f.vtiCores[x] & 0xFF);
+    const uint8_t uTraco = static_cast<uint8_t>((f.vtiCores[x] >> 8) & 0xFF);
+    if ((uCor != uFaixa && Cruza(f.vtiYa[x], f.vtiYb[x])) ||
+        (uCor != uTraco && Cruza(f.vtiC[x], f.vtiD[x]))) {
+        tFaixas.vtiIgual[x] = 0;
+    }
 }
 int nApagados = 0;  // noted erases not yet on the screen
 // A run in another colour at least this long becomes what its column knows instead: the white
@@ -216,7 +236,7 @@ void ApagaTudo() {
 void EsqueceColunas() {
     ApagaTudo();
     for (COLUNASABIDA& k : vtColunas) k = kNadaSabido;
-    for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
+    EsqueceFaixas();
     std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
 }
 
@@ -272,7 +292,7 @@ inline void MarcaEscrita(int64_t x, int y0, int y1) {
 // Rows y0..y1 of column x (on the screen) in uCor, as a store of every pixel would leave them.
 // The two strokes of every column of the ground band take the two short paths.
 inline void PintaColuna(int64_t x, int y0, int y1, uint8_t uCor) {
-    Toca(x, y0, y1);
+    TocaCor(x, y0, y1, uCor);
     COLUNASABIDA& k = vtColunas[x];
     if (y0 < k.iTopo || y1 > k.iBase) return PintaColunaToda(x, y0, y1, uCor);
     if (uCor == k.uCor) {
@@ -322,7 +342,7 @@ void PLT_ReiniciaDesenho() {
     std::memset(vtuPLT_Colunas, 0, sizeof vtuPLT_Colunas);
     for (uint32_t& uBandas : vtuPLT_Marcas) uBandas = PLT_MascaraLinhas(0, kPLT_Altura - 1);
     for (COLUNASABIDA& k : vtColunas) k = {0, kPLT_Altura - 1, 0, {kSemFuro, kSemFuro}};
-    for (FAIXASABIDA& f : vtFaixas) f.bIgual = false;
+    EsqueceFaixas();
     nApagados = 0;
     std::memset(vtuPLT_CelulasIntactas, 0, sizeof vtuPLT_CelulasIntactas);
     uCorDesenho = 15;
@@ -522,28 +542,57 @@ void PLT_FaixaComTraco(int x0, int n, int iDe, int iAte, int iCor, const int16_t
     const uint8_t uCor = Cor(iCor), uTraco = Cor(iCorTraco);
     const int ya = std::max(std::min(iDe, iAte), 0);
     const int yb = std::min(std::max(iDe, iAte), kPLT_Altura - 1);
-    for (int i = 0; i < n; ++i) {
+    const int16_t iCores = static_cast<int16_t>(uCor | uTraco << 8);
+    if (n <= 0) return;
+    // Only the columns on the screen.
+    const int iIni = static_cast<int>(std::clamp<int64_t>(-static_cast<int64_t>(x0), 0, n));
+    const int iFim =
+        static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(kPLT_Largura) - x0, iIni, n));
+    FAIXASABIDAS& f = tFaixas;
+    for (int i = iIni; i < iFim; ++i) {
         const int64_t x = static_cast<int64_t>(x0) + i;
-        if (x < 0 || x >= kPLT_Largura) continue;
+#if defined(__SSE2__)
+        // Eight columns at once that all have the same band and stroke as the last ones drawn
+        // there, over pixels that nothing else has touched since: no store in any of them.
+        if ((i - iIni) % 8 == 0 && i + 8 <= iFim) {
+            const auto Le = [](const int16_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            const __m128i vA = Le(pvtiA + i), vB = Le(pvtiB + i);
+            const __m128i vC = _mm_max_epi16(_mm_min_epi16(vA, vB), _mm_setzero_si128());
+            const __m128i vD =
+                _mm_min_epi16(_mm_max_epi16(vA, vB), _mm_set1_epi16(kPLT_Altura - 1));
+            __m128i vIgual = _mm_cmpeq_epi16(Le(f.vtiC + x), vC);
+            vIgual = _mm_and_si128(vIgual, _mm_cmpeq_epi16(Le(f.vtiD + x), vD));
+            vIgual = _mm_and_si128(
+                vIgual, _mm_cmpeq_epi16(Le(f.vtiYa + x), _mm_set1_epi16(static_cast<int16_t>(ya))));
+            vIgual = _mm_and_si128(
+                vIgual, _mm_cmpeq_epi16(Le(f.vtiYb + x), _mm_set1_epi16(static_cast<int16_t>(yb))));
+            vIgual =
+                _mm_and_si128(vIgual, _mm_cmpeq_epi16(Le(f.vtiCores + x), _mm_set1_epi16(iCores)));
+            vIgual = _mm_and_si128(vIgual, _mm_cmpeq_epi16(Le(f.vtiIgual + x), _mm_set1_epi16(1)));
+            if (_mm_movemask_epi8(vIgual) == 0xFFFF) {
+                i += 7;
+                continue;
+            }
+        }
+#endif
         const int c = std::max<int>(std::min(pvtiA[i], pvtiB[i]), 0);
         const int d = std::min<int>(std::max(pvtiA[i], pvtiB[i]), kPLT_Altura - 1);
-        FAIXASABIDA& f = vtFaixas[x];
-        const FAIXASABIDA tNova = {static_cast<int16_t>(ya),
-                                   static_cast<int16_t>(yb),
-                                   static_cast<int16_t>(c),
-                                   static_cast<int16_t>(d),
-                                   uCor,
-                                   uTraco,
-                                   true};
         // The same band and stroke over pixels that nothing else has touched since: no store.
-        if (f.bIgual && f.ya == ya && f.yb == yb && f.c == c && f.d == d && f.uCor == uCor &&
-            f.uTraco == uTraco)
+        if (f.vtiIgual[x] != 0 && f.vtiYa[x] == ya && f.vtiYb[x] == yb && f.vtiC[x] == c &&
+            f.vtiD[x] == d && f.vtiCores[x] == iCores)
             continue;
         if (!(ya <= yb && c <= d && TracoSobreFaixa(x, ya, yb, uCor, c, d, uTraco))) {
             if (ya <= yb) PintaColuna(x, ya, yb, uCor);
             if (c <= d) PintaColuna(x, c, d, uTraco);
         }
-        f = tNova;
+        f.vtiYa[x] = static_cast<int16_t>(ya);
+        f.vtiYb[x] = static_cast<int16_t>(yb);
+        f.vtiC[x] = static_cast<int16_t>(c);
+        f.vtiD[x] = static_cast<int16_t>(d);
+        f.vtiCores[x] = iCores;
+        f.vtiIgual[x] = 1;
     }
 }
 
@@ -635,6 +684,14 @@ void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCo
             std::memcpy(&u, pOrigem + i, 8);
             u &= 0x0F0F0F0F0F0F0F0Full;
             std::memcpy(pDestino + i, &u, 8);
+        }
+        if (i < n && n >= 8) {
+            // The last eight again, overlapping the words before: the same colours in them.
+            uint64_t u;
+            std::memcpy(&u, pOrigem + n - 8, 8);
+            u &= 0x0F0F0F0F0F0F0F0Full;
+            std::memcpy(pDestino + n - 8, &u, 8);
+            i = n;
         }
         for (; i < n; ++i) pDestino[i] = Cor(pOrigem[i]);
     }

@@ -49,7 +49,22 @@ head -c 1500 n3/c2.part >n3/k2.part
 recusa "cortada" c1.part k2.part c3.part
 recusa "falta uma busca" a1.part a3.part --out x.regras
 recusa "busca repetida" a1.part a2.part a2.part a3.part --out x.regras
-# Nothing merged is left behind by a refusal.
+# Nothing merged is left behind by a refusal, and the files there before keep what they held:
+# every part is read and checked before any output is touched.
 (cd n3 && "$SUSP" merge c1.part c3.part --csv nada.csv 2>/dev/null) || true
 [ ! -e n3/nada.csv ] || fail "uma recusa deixou nada.csv"
+for f in v.csv v.json v.png v.regras v.log; do echo antes >"n3/$f"; done
+for partes in "c1.part c3.part" "c1.part nao.part c3.part" "c1.part k2.part c3.part"; do
+  st=0; (cd n3 && "$SUSP" merge $partes --csv v.csv --json v.json --plot v.png 2>/dev/null) ||
+    st=$?
+  [ "$st" = 1 ] || fail "merge $partes: status $st, esperava 1"
+done
+for partes in "a1.part a3.part" "a1.part nao.part a2.part a3.part"; do
+  st=0; (cd n3 && "$SUSP" merge $partes --out v.regras --log v.log 2>/dev/null) || st=$?
+  [ "$st" = 1 ] || fail "merge $partes: status $st, esperava 1"
+done
+for f in v.csv v.json v.png v.regras v.log; do
+  [ "$(cat "n3/$f")" = antes ] || fail "uma recusa mexeu em $f"
+done
+! ls -A n3 | grep -q '^\.susp-' || fail "uma recusa deixou um temporario: $(ls -A n3)"
 echo "ok"

@@ -40,6 +40,11 @@ FIXOS = [
     # the ground band and the sprites, each frame after a key has blanked rows 1 and 2
     ('conceito', '0 lruins.txt\\n\n0 p\n5 ' + '+-' * 15 + '\n', None),
 ]
+# A long run that mixes everything the frame's drawing skips or redraws: rule edits, speed
+# changes, the ground switched flat and back, the model switched, the ground parameters changed.
+FIXOS += [('longo_misto', '0 p\n300 az,pp,mma\\n\n700 *****\n1100 E\n1500 t\n1900 //////\n'
+           '2300 E\n2700 e7\\n\n3100 t\n3500 v25\\n\n3900 ang,pg,i\\n\n4300 +++\n'
+           '4700 t\n5100 E\n99999 q\n', 5600)]
 # The screenshot shows only the end of a run: the same runs stopped at many frames show the
 # erase bars and the sprite pass of frames in which the wheel and the load move.
 FIXOS += [('fuzzy_%d' % q, '0 p\n99999 q\n', q) for q in (41, 47, 52, 58, 63, 97, 131, 263, 611)]
