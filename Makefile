@@ -110,7 +110,7 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                   opcoes/*.cpp)) \
               programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
-              graficos/escala.cpp
+              escala/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 # compare, tune and merge with their shards and parts, compiled for the module (no threads there:
 # the units run on the calling thread) for a page that runs shares in Web Workers. The page's
