@@ -7,15 +7,11 @@
 // arguments only, never on --jobs or on the order threads finish.
 #include "analise/ajuste.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +22,7 @@
 
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
+#include "graph/platform/plataforma.h"
 #include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
@@ -35,7 +32,6 @@ const char* const pvtcAJU_Termos[kAJU_Termos] = {"accel",  "peak",  "row", "trav
 
 namespace {
 
-constexpr int kStatusInterrompido = 130;  // 128 + SIGINT, as a shell reports a Ctrl+C
 constexpr int64_t kOrcamentoPadrao = 20000;
 constexpr int kSaltos = 4;  // perturbed tables tried at each restart
 // Steps in a row that found nothing new to evaluate (every table met before): the search has
@@ -205,39 +201,10 @@ int LeParams(int argc, char** argv, PARAMS& p) {
     return -1;
 }
 
-// Whether SalvaRegras could write pvtcArq: it writes a fresh file beside a regular target and
-// renames it into place, so the directory must take new files; anything else (a device, a pipe)
-// is written straight. Checked before any work so that a long search never ends in a refusal.
+// Whether SalvaRegras could write pvtcArq, as the platform's output writer finds it (the target
+// is not touched). Checked before any work so that a long search never ends in a refusal.
 bool PodeGravar(const char* pvtcArq) {
-    struct stat t;
-    std::string sAlvo = pvtcArq;
-    if (stat(pvtcArq, &t) == 0) {
-        if (S_ISDIR(t.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        if (access(pvtcArq, W_OK) != 0) return false;
-        if (!S_ISREG(t.st_mode)) return true;
-        if (char* pReal = realpath(pvtcArq, nullptr)) {
-            sAlvo = pReal;
-            std::free(pReal);
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    const size_t ix = sAlvo.rfind('/');
-    const std::string sDir = ix == std::string::npos ? "." : ix == 0 ? "/" : sAlvo.substr(0, ix);
-    return access(sDir.c_str(), W_OK | X_OK) == 0;
-}
-
-// ---- Stop request ----
-
-// Set by the handler, read by the workers before each unit (the stop flag of PAR_ParaCada): a
-// lock-free atomic, so the store is safe in a handler and the reads in other threads.
-std::atomic<bool> bParar{false};
-
-extern "C" void AoInterromper(int) {
-    bParar = true;
+    return PLT_ConfereSaida(pvtcArq) == 0;
 }
 
 // ---- Evaluation of tables, with a cache of fixed size ----
@@ -275,7 +242,9 @@ void Registra(BUSCA& b, const TABELA& t, const CUSTO& c) {
     fprintf(b.pLog, "%lld,%s,%lld,%lld,", static_cast<long long>(b.lAvaliacoes), vtc,
             static_cast<long long>(c.lExcesso), static_cast<long long>(c.lBatente));
     FIG_EscreveNumero(b.pLog, c.dValor);
+    // A line at a time into the file: a run killed outright leaves whole lines only.
     fputc('\n', b.pLog);
+    std::fflush(b.pLog);
 }
 
 // Costs of n tables; bFeita[i] false for the tables the budget left out (always a tail of the
@@ -306,8 +275,8 @@ int AvaliaLote(BUSCA& b, const TABELA* vt, int n, CUSTO* vtCusto, bool* vtFeita)
     const int iNovas = static_cast<int>(b.vtNovas.size());
     const int iChaos = b.pTreino->iChaos;
     if (!Dimensiona(b.vtFig, static_cast<size_t>(iNovas) * static_cast<size_t>(iChaos))) return -1;
-    const int r =
-        AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs, &bParar);
+    const int r = AJU_Avalia(*b.pTreino, b.vtNovas.data(), iNovas, b.vtFig.data(), b.iJobs,
+                             PLT_PedidoParar());
     if (r != 0) return r;
     std::vector<CUSTO> vtNovo(static_cast<size_t>(iNovas));
     for (int k = 0; k < iNovas; ++k) {
@@ -380,9 +349,10 @@ void Busca(BUSCA& b, const PARAMS& p, const TABELA& tInicio, RESULTADO& r) {
 
     // The start table first: its stop frames are the bar that no result may pass.
     const int iChaos = b.pTreino->iChaos;
-    const int iInicio = Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
-                            ? AJU_Avalia(*b.pTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, &bParar)
-                            : -1;
+    const int iInicio =
+        Dimensiona(b.vtFig, static_cast<size_t>(iChaos))
+            ? AJU_Avalia(*b.pTreino, &tInicio, 1, b.vtFig.data(), b.iJobs, PLT_PedidoParar())
+            : -1;
     r.tMelhor = tInicio;
     if (iInicio != 0) {
         r.eMotivo = iInicio < 0 ? kSemMemoria : kInterrompido;
@@ -738,13 +708,16 @@ int AJU_Comando(int argc, char** argv) {
         fprintf(stderr, "susp: %s: %s\n", p.pvtcSaida, std::strerror(errno));
         return 2;
     }
+    // The log is put in place when the search ends (see PLT_AbreSaida).
+    PLT_SAIDA* pSaidaLog = nullptr;
     FILE* pLog = nullptr;
     if (p.pvtcLog) {
-        pLog = std::fopen(p.pvtcLog, "w");
-        if (!pLog) {
+        pSaidaLog = PLT_AbreSaida(p.pvtcLog);
+        if (!pSaidaLog) {
             fprintf(stderr, "susp: %s: %s\n", p.pvtcLog, std::strerror(errno));
             return 2;
         }
+        pLog = PLT_FluxoSaida(pSaidaLog);
         fputs("avaliacao,tabela,excesso,batente,custo\n", pLog);
     }
 
@@ -753,7 +726,7 @@ int AJU_Comando(int argc, char** argv) {
     if (!pRoda0 || !pRoda1) {
         GRF_LiberaBMP(pRoda0);
         GRF_LiberaBMP(pRoda1);
-        if (pLog) std::fclose(pLog);
+        PLT_AbandonaSaida(pSaidaLog);
         return 1;
     }
 
@@ -774,22 +747,16 @@ int AJU_Comando(int argc, char** argv) {
     b.lOrcamento = p.lOrcamento;
     b.pLog = pLog;
 
-    // Ctrl+C ends the search at the next unit; a second one ends the program as usual.
-    struct sigaction tAcao {
-    }, tAntiga{};
-    tAcao.sa_handler = AoInterromper;
-    sigemptyset(&tAcao.sa_mask);
-    tAcao.sa_flags = SA_RESETHAND;
-    bParar = false;
-    sigaction(SIGINT, &tAcao, &tAntiga);
+    // SIGINT or SIGTERM ends the search at the next unit, the best table so far kept; a second
+    // one ends the program at once.
+    PLT_TrataSinais(true);
 
     const auto t0 = std::chrono::steady_clock::now();
     RESULTADO r;
     Busca(b, p, tInicio, r);
     const double dSegundos = Segundos(t0);
-    sigaction(SIGINT, &tAntiga, nullptr);
     int iStatus = 0;
-    if (pLog && (std::fclose(pLog) != 0)) {
+    if (pSaidaLog && PLT_ConfirmaSaida(pSaidaLog) != 0) {
         fprintf(stderr, "susp: %s: %s\n", p.pvtcLog, std::strerror(errno));
         iStatus = 1;
     }
@@ -811,6 +778,16 @@ int AJU_Comando(int argc, char** argv) {
         GRF_LiberaBMP(pRoda1);
         return 1;
     }
+    // The report comes from the grounds afresh: a signal now may end the program before it is
+    // printed, never without a word.
+    {
+        char vtcMsg[400];
+        std::snprintf(vtcMsg, sizeof vtcMsg,
+                      "susp: tune: interrompido durante o relatorio; a melhor tabela foi gravada "
+                      "em %s\n",
+                      p.pvtcSaida);
+        PLT_MensagemSinal(vtcMsg);
+    }
 
     switch (r.eMotivo) {
         case kTempo:
@@ -824,7 +801,7 @@ int AJU_Comando(int argc, char** argv) {
                     "susp: tune: interrompido apos %lld avaliacoes; a melhor tabela ate aqui foi "
                     "gravada em %s\n",
                     static_cast<long long>(b.lAvaliacoes), p.pvtcSaida);
-            iStatus = kStatusInterrompido;
+            iStatus = 128 + PLT_Sinal();
             break;
         default:
             break;
@@ -900,5 +877,7 @@ int AJU_Comando(int argc, char** argv) {
                 std::strerror(errno ? errno : EIO), p.pvtcSaida);
         iStatus = 1;
     }
-    return iStatus;
+    PLT_MensagemSinal(nullptr);
+    PLT_SinaisImediatos();
+    return PLT_StatusSinal(iStatus);
 }

@@ -73,8 +73,8 @@ int AJU_Avalia(const CHAOS& tChaos, const TABELA* vtTabelas, int iTabelas, FIGUR
 // that differs from pRef.
 void AJU_MostraTabela(FILE* pArq, const TABELA& t, const TABELA* pRef);
 
-// `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 interrupted by SIGINT
-// (the best table so far written).
+// `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 or 143 interrupted by
+// SIGINT or SIGTERM (the best table so far written).
 int AJU_Comando(int argc, char** argv);
 // Its options (the --help text and the manual page come from them).
 struct OPC_COMANDO;

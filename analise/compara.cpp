@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "analise/paralelo.h"
@@ -159,22 +160,29 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
 
     PROGRESSO tProg;
     PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
+    // The workers run on their own threads and this one only draws the line; where no thread
+    // can be started, this one works and draws nothing until the end.
+    std::atomic<bool> bFim{false};
+    std::thread tTrab;
     if (tPedido.bProgresso && tProg.bAtivo) {
-        // The workers run on their own threads; this one only draws the line.
-        std::atomic<bool> bFim{false};
-        std::thread tTrab([&] {
-            PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
-            bFim.store(true);
-        });
+        try {
+            tTrab = std::thread([&] {
+                PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+                bFim.store(true);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (tTrab.joinable()) {
         while (!bFim.load()) {
             PRG_Mostra(tProg, t.lFeitos.load(std::memory_order_relaxed));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         tTrab.join();
-        PRG_Termina(tProg, t.lFeitos.load());
     } else {
         PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
     }
+    if (tPedido.bProgresso && tProg.bAtivo) PRG_Termina(tProg, t.lFeitos.load());
 
     for (char b : t.vtbFalhou) {
         if (b) {

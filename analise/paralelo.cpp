@@ -1,6 +1,7 @@
 #include "analise/paralelo.h"
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,9 +24,17 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
             pfn(pCtx, i);
         }
     };
+    // The threads that can be had: one that cannot be started (a process limit, no memory for
+    // its stack) leaves the work to those running, the calling one among them.
     std::vector<std::thread> vtThreads;
     vtThreads.reserve(static_cast<size_t>(iJobs - 1));
-    for (int j = 1; j < iJobs; ++j) vtThreads.emplace_back(Trabalha);
+    for (int j = 1; j < iJobs; ++j) {
+        try {
+            vtThreads.emplace_back(Trabalha);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     Trabalha();
     for (std::thread& t : vtThreads) t.join();
 }

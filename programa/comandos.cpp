@@ -35,6 +35,8 @@ void PRG_ListaSubcomandos(FILE* pArq) {
 }
 
 int PRG_Principal(int argc, char** argv) {
+    // Until a run says otherwise, a signal ends the program at once, its temporaries removed.
+    PLT_TrataSinais(false);
     // Every command finds the sprites the same way: the working directory first, then the
     // program's data folders.
     GRF_PastasReserva(PLT_PastasDados());

@@ -339,13 +339,19 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
     EXPECT_NE(r.sSaida.find("accel"), std::string::npos);
 }
 
-// Ctrl+C during a long search: the best table so far is written, the report says so and the
-// status is 130.
-TEST(Tune, InterruptWritesTheBestSoFar) {
-    Diretorio d;
-    d.ComSprites();
+// The log of a running search: the file beside log.csv that becomes it at the end (empty
+// while there is none).
+std::string LogEmCurso(const fs::path& d) {
+    for (const auto& e : fs::directory_iterator(d)) {
+        if (e.path().filename().string().rfind(".susp-", 0) == 0) return LeArquivo(e.path());
+    }
+    return {};
+}
+
+// Starts a long search in d and returns its pid once its log holds more than 60 lines, or -1.
+pid_t BuscaLonga(const Diretorio& d) {
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return -1;
     if (pid == 0) {
         if (chdir(d.Caminho().c_str()) != 0) _exit(99);
         const int fdSaida = open("saida.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -357,26 +363,62 @@ TEST(Tune, InterruptWritesTheBestSoFar) {
               static_cast<char*>(nullptr));
         _exit(98);
     }
-    // Wait until the search has evaluated a few tables.
+    // Until the search has evaluated a few tables (the guard only stops a hung test).
     const auto t0 = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(120)) {
-        if (Divide(LeArquivo(d.Caminho() / "log.csv"), '\n').size() > 60) break;
+        if (Divide(LogEmCurso(d.Caminho()), '\n').size() > 60) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(kill(pid, SIGINT), 0);
+    return pid;
+}
+
+// SIGINT or SIGTERM during a long search: the best table so far is written, the whole log is
+// put in place, the report says so, and the status is 128 + the signal.
+TEST(Tune, ASignalWritesTheBestSoFar) {
+    for (const auto& [iSinal, iStatus] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(iSinal);
+        Diretorio d;
+        d.ComSprites();
+        const pid_t pid = BuscaLonga(d);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, iSinal), 0);
+        int iSis = 0;
+        ASSERT_EQ(waitpid(pid, &iSis, 0), pid);
+        ASSERT_TRUE(WIFEXITED(iSis));
+        EXPECT_EQ(WEXITSTATUS(iSis), iStatus);
+        const std::string sSaida = LeArquivo(d.Caminho() / "saida.txt");
+        const std::string sErro = LeArquivo(d.Caminho() / "erro.txt");
+        EXPECT_NE(sSaida.find("fim: interrompida (Ctrl+C)"), std::string::npos) << sSaida;
+        EXPECT_NE(sErro.find("interrompido"), std::string::npos) << sErro;
+        const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
+        ASSERT_GT(v.size(), 60u);
+        ASSERT_LT(v.size(), 1000000u);
+        EXPECT_EQ(Carrega(d.Caminho() / "melhor.regras"), MaisBarata(v).sTabela);
+        EXPECT_NE(sSaida.find("Chaos reservados"), std::string::npos);
+        EXPECT_EQ(LogEmCurso(d.Caminho()), "");  // no file left beside it
+    }
+}
+
+// Killed outright, a search leaves the files it had not put in place as they were; its log so
+// far is the file beside log.csv, in whole lines.
+TEST(Tune, AKilledSearchLeavesTheOldFilesAndWholeLines) {
+    Diretorio d;
+    d.ComSprites();
+    cenario::EscreveArquivo(d.Caminho() / "log.csv", "o log de antes\n");
+    const pid_t pid = BuscaLonga(d);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
     int iSis = 0;
     ASSERT_EQ(waitpid(pid, &iSis, 0), pid);
-    ASSERT_TRUE(WIFEXITED(iSis));
-    EXPECT_EQ(WEXITSTATUS(iSis), 130);
-    const std::string sSaida = LeArquivo(d.Caminho() / "saida.txt");
-    const std::string sErro = LeArquivo(d.Caminho() / "erro.txt");
-    EXPECT_NE(sSaida.find("fim: interrompida (Ctrl+C)"), std::string::npos) << sSaida;
-    EXPECT_NE(sErro.find("interrompido"), std::string::npos) << sErro;
-    const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
-    ASSERT_GT(v.size(), 60u);
-    ASSERT_LT(v.size(), 1000000u);
-    EXPECT_EQ(Carrega(d.Caminho() / "melhor.regras"), MaisBarata(v).sTabela);
-    EXPECT_NE(sSaida.find("Chaos reservados"), std::string::npos);
+    EXPECT_EQ(LeArquivo(d.Caminho() / "log.csv"), "o log de antes\n");
+    EXPECT_FALSE(fs::exists(d.Caminho() / "melhor.regras"));
+    const std::string sLog = LogEmCurso(d.Caminho());
+    ASSERT_FALSE(sLog.empty());
+    EXPECT_EQ(sLog.back(), '\n');
+    const auto vtLinhas = Divide(sLog, '\n');
+    for (size_t i = 1; i < vtLinhas.size(); ++i) {
+        EXPECT_EQ(Divide(vtLinhas[i], ',').size(), 5u) << vtLinhas[i];
+    }
 }
 
 // --time stops by the clock and says that the result then depends on the machine.
