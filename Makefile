@@ -108,7 +108,7 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                   opcoes/*.cpp)) \
               programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
-              graficos/escala.cpp
+              escala/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written

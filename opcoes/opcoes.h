@@ -37,9 +37,9 @@
 //             return OPC_ErroUso(tCMP_Comando, "--seed e --seeds juntos: use um so");
 //         }
 //
-// A value that the command reads itself (a cost specification, a picture name) is an entry whose
-// store is a function of the command's (OPC_TextoLido, or an entry written out with its own
-// pfnGuarda and pvtcPede): false from it refuses the value with the usual message. A new
+// A value that the command reads itself (the weights of --cost, a picture name) is an entry
+// whose store is a function of the command's (OPC_TextoLido, or an entry written out with its
+// own pfnGuarda and pvtcPede): false from it refuses the value with the usual message. A new
 // subcommand adds its OPC_COMANDO to the table of programa/comandos.cpp, which gives it its
 // --help, its place in `susp --help` and in the manual page.
 //
@@ -97,7 +97,7 @@ struct OPC_OPCAO {
     int64_t lMin, lMax;     // limits, by kind (see OPC_TIPO)
     const char* pvtcAjuda;  // the help: one line, or more separated by '\n'; null hides it
     // Stores a value read into its field of the command's struct pAlvo; false refuses it (a
-    // value that is read by the command itself, as a cost specification).
+    // value that is read by the command itself, as the weights of --cost).
     bool (*pfnGuarda)(void* pAlvo, const OPC_VALOR& v);
     const char* pvtcPede = nullptr;  // what the value must be, for the message; null: from
                                      // the kind and limits

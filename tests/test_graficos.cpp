@@ -202,7 +202,7 @@ std::string Traco(const std::vector<LINHA>& v) {
 
 // ---- The surface ------------------------------------------------------------------------------
 
-const LEIAUTESUPERFICIE& L = tGRA_Superficie;
+const LEIAUTESUPERFICIE& L = tESC_Superficie;
 
 // Whether a cell's centre lies under one of the 25 output set names, drawn at the peaks.
 bool SobRotulo(int i, int j) {
@@ -231,7 +231,7 @@ void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
     ASSERT_TRUE(img.Ok());
     for (int r = 0; r < 485; ++r) {
         const double dForca = 12000 - 16000.0 * r / 484;
-        ASSERT_EQ(img(808 + 11, 168 + r), Rgb(vtuGRA_Viridis[Passo(dForca)])) << "bar row " << r;
+        ASSERT_EQ(img(808 + 11, 168 + r), Rgb(vtuESC_Viridis[Passo(dForca)])) << "bar row " << r;
     }
     int iExatas = 0;
     // The bar's colours, row by row, and the force each row stands for.
@@ -258,7 +258,7 @@ void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
             ASSERT_LE(iForca, dMax + dLinha) << "a=" << a << " p=" << p;
             ++iConferidas;
             if (Passo(iForca - 1) == Passo(iForca + 1)) {
-                ASSERT_EQ(c, Rgb(vtuGRA_Viridis[Passo(iForca)])) << "a=" << a << " p=" << p;
+                ASSERT_EQ(c, Rgb(vtuESC_Viridis[Passo(iForca)])) << "a=" << a << " p=" << p;
                 ++iExatas;
             }
         }
@@ -278,8 +278,8 @@ TEST(Superficie, DefaultTableCellsMatchAnIndependentInferenceThroughTheColourBar
     // The corners of the map: far outside, one rule with strength 1.
     const uint32_t cMin = img(L.iMapaX + 2, L.iMapaY + (L.iLinhas - 1) * L.iCelAlt + 2);
     const uint32_t cMax = img(L.iMapaX + (L.iColunas - 1) * L.iCelLarg + 2, L.iMapaY + 2);
-    EXPECT_EQ(cMin, Rgb(vtuGRA_Viridis[0]));    // MME, -4000
-    EXPECT_EQ(cMax, Rgb(vtuGRA_Viridis[255]));  // MMA, 12000
+    EXPECT_EQ(cMin, Rgb(vtuESC_Viridis[0]));    // MME, -4000
+    EXPECT_EQ(cMax, Rgb(vtuESC_Viridis[255]));  // MMA, 12000
 }
 
 TEST(Superficie, RulesFileTableCellsMatchAnIndependentInference) {
