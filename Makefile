@@ -133,8 +133,9 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
-              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
-              -Wl,--export=WEB_pvtcRegrasPadrao
+              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
+# The page's module also gives its script the default rules file (programa/pagina.cpp).
+WASM_LINK_PAGINA = $(WASM_LINK) -Wl,--export=WEB_pvtcRegrasPadrao
 WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
               $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
@@ -157,7 +158,7 @@ $(WEB_LOTES_WASM): $(WEB_LOTES_BASE) $(WEB_LOTES_OBJS) $(BUILD_WEB)/obj/tests/we
 
 # Asyncify lets the module's waits (susp.espera) return to the page and resume later.
 $(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
-	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_CXX) $(WASM_LINK_PAGINA) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
 	$(WASM_OPT) $(BUILD_WEB)/obj/susp-sem-async.wasm --asyncify \
 	  --pass-arg=asyncify-imports@susp.espera -O2 -o $@
 

@@ -811,21 +811,18 @@ TEST(Graficos, NamesThatAreNotUtf8AreDrawn) {
 }
 
 // The manual's pictures are what its commands draw (docs/plot.md), byte for byte: lines of 2000
-// frames over 840 pixel columns are stroked through every point.
+// frames over 840 pixel columns are stroked through every point. The commands run from the
+// repository's root, where no sprite is in the working folder.
 TEST(Graficos, TheManualsPicturesAreWhatItsCommandsDraw) {
     Dir d;
-    fs::create_directory(d / "sprites");
     fs::create_directory(d / "docs");
-    for (const char* n : {"pneu0.bmp", "pneu1.bmp", "origem.bmp"}) {
-        fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, fs::path(d / "sprites") / n);
-    }
     fs::copy_file(fs::path(SUSP_DOCS_DIR) / "suave.regras", fs::path(d / "docs/suave.regras"));
     const std::string sCmd =
-        "cd '" + d / "sprites" + "' && '" SUSP_BINARIO "' --batch --frames 2000 --trace '" +
-        d / "t.csv" + "' && '" SUSP_BINARIO "' plot surface --trace '" + d / "t.csv" +
-        "' --out ../docs/superficie.png && '" SUSP_BINARIO
-        "' compare default conventional ../docs/suave.regras --seeds 1-8 --frames 2000 --plot "
-        "../docs/comparacao.png >/dev/null";
+        "cd '" + (d / ".") +
+        "' && '" SUSP_BINARIO "' --batch --frames 2000 --trace t.csv && '" SUSP_BINARIO
+        "' plot surface --trace t.csv --out docs/superficie.png && '" SUSP_BINARIO
+        "' compare default conventional docs/suave.regras --seeds 1-8 --frames 2000 --plot "
+        "docs/comparacao.png >/dev/null";
     ASSERT_EQ(std::system(sCmd.c_str()), 0);
     for (const char* n : {"superficie.png", "comparacao.png"}) {
         EXPECT_TRUE(Le(d / ("docs/" + std::string(n))) == Le(std::string(SUSP_DOCS_DIR "/") + n))

@@ -184,15 +184,36 @@ TEST(Saida, ADeviceIsWrittenNotReplaced) {
 // A writable file in a folder that takes no new file is rewritten in place. Root may create
 // files in any folder, so the case exists only for a user.
 TEST(Saida, AWritableFileInAReadOnlyFolderIsRewrittenInPlace) {
-    if (geteuid() == 0) GTEST_SKIP() << "as root every folder takes new files";
     Diretorio d;
     const fs::path p = d.Caminho() / "regras.txt";
     EscreveArquivo(p, "um texto bem mais longo que o novo\n");
+    // As root every folder takes new files: the write is made by a child as user nobody, who
+    // owns the file but may not add to the folder.
+    const bool bRoot = geteuid() == 0;
+    if (bRoot) {
+        ASSERT_EQ(chown(d.Caminho().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    }
     chmod(d.Caminho().c_str(), 0555);
-    const int r = PLT_GravaArquivo(p.c_str(), "novo\n", 5);
+    int r = -1;
+    if (!bRoot) {
+        r = PLT_GravaArquivo(p.c_str(), "novo\n", 5);
+    } else {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            _exit(PLT_GravaArquivo(p.c_str(), "novo\n", 5));
+        }
+        int iSit = 0;
+        ASSERT_EQ(waitpid(pid, &iSit, 0), pid);
+        ASSERT_TRUE(WIFEXITED(iSit));
+        r = WEXITSTATUS(iSit);
+    }
     chmod(d.Caminho().c_str(), 0755);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(LeArquivo(p), "novo\n");
+    EXPECT_TRUE(Temporarios(d.Caminho()).empty());
 }
 
 // ---- A full disk ----
