@@ -19,9 +19,11 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
              fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
-# real-window test, the browser test, the manual page check, the exports read back by GNU Octave.
+# real-window test, the browser test, the manual page check, the exports read back by GNU Octave,
+# the shard tests (GNU parallel, a one-node Slurm).
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
-             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit
+             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit \
+             parallel slurmctld slurmd munge slurm-client
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -110,6 +112,18 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
               escala/escala.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
+# compare, tune and merge with their shards and parts, compiled for the module (no threads there:
+# the units run on the calling thread) for a page that runs shares in Web Workers. The page's
+# module does not carry them yet; obj/lotes.wasm, a command-line module of the three over the
+# same objects, lets tests/web/confere_lotes_wasm.sh check them against the program.
+WEB_LOTES   = analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp analise/lotes.cpp \
+              analise/compara.cpp analise/compara_partes.cpp analise/junta.cpp \
+              analise/ajuste.cpp analise/ajuste_tabela.cpp analise/ajuste_busca.cpp \
+              analise/ajuste_relatorio.cpp analise/ajuste_partes.cpp
+WEB_LOTES_OBJS = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_LOTES))
+WEB_LOTES_BASE = $(filter-out $(BUILD_WEB)/obj/programa/% $(BUILD_WEB)/obj/inspetor/% \
+                   $(BUILD_WEB)/obj/graficos/%,$(WEB_OBJS))
+WEB_LOTES_WASM = $(BUILD_WEB)/obj/lotes.wasm
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
@@ -119,8 +133,9 @@ WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
-              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
-              -Wl,--export=WEB_pvtcRegrasPadrao
+              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
+# The page's module also gives its script the default rules file (programa/pagina.cpp).
+WASM_LINK_PAGINA = $(WASM_LINK) -Wl,--export=WEB_pvtcRegrasPadrao
 WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
               $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
@@ -128,18 +143,22 @@ WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor
 web: deps deps-web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target graph
-	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS)
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_LOTES_WASM)
 	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes)"
 
 $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
 	@mkdir -p $(dir $@)
 	$(WASM_CXX) $(WASM_FLAGS) -MMD -MP -c $< -o $@
 
--include $(WEB_OBJS:.o=.d)
+-include $(WEB_OBJS:.o=.d) $(WEB_LOTES_OBJS:.o=.d) $(BUILD_WEB)/obj/tests/web/lotes_wasm.d
+
+# No waits in these commands: no Asyncify pass.
+$(WEB_LOTES_WASM): $(WEB_LOTES_BASE) $(WEB_LOTES_OBJS) $(BUILD_WEB)/obj/tests/web/lotes_wasm.o
+	$(WASM_CXX) $(WASM_LINK) $^ -o $@
 
 # Asyncify lets the module's waits (susp.espera) return to the page and resume later.
 $(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
-	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_CXX) $(WASM_LINK_PAGINA) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
 	$(WASM_OPT) $(BUILD_WEB)/obj/susp-sem-async.wasm --asyncify \
 	  --pass-arg=asyncify-imports@susp.espera -O2 -o $@
 

@@ -1,9 +1,11 @@
 #include "analise/paralelo.h"
 
 #include <atomic>
+#if !defined(__wasi__)
 #include <system_error>
 #include <thread>
 #include <vector>
+#endif
 
 #include "graph/platform/plataforma.h"
 
@@ -24,6 +26,11 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
             pfn(pCtx, i);
         }
     };
+#if defined(__wasi__)
+    // The page's module has no threads: the calling one runs every unit, in index order (a page
+    // spreads work over Web Workers by shares instead).
+    Trabalha();
+#else
     // The threads that can be had: one that cannot be started (a process limit, no memory for
     // its stack) leaves the work to those running, the calling one among them.
     std::vector<std::thread> vtThreads;
@@ -37,4 +44,5 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
     }
     Trabalha();
     for (std::thread& t : vtThreads) t.join();
+#endif
 }

@@ -6,7 +6,9 @@
 // The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands.
 #if !defined(SUSP_SO_DEMO)
 #include "analise/ajuste.h"
+#include "analise/avalia.h"
 #include "analise/compara.h"
+#include "analise/junta.h"
 #include "exporta/exporta.h"
 #include "exporta/importa.h"
 #include "graficos/graficos.h"
@@ -17,6 +19,9 @@ const PRG_SUBCOMANDO vtPRG_Subcomandos[] = {
     {"compare", CMP_Comando, &tCMP_Comando,
      "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, &tAJU_Comando, "procura a tabela de regras de viagem mais suave"},
+    {"eval", AVA_Comando, &tAVA_Comando,
+     "os indices de tabelas de regras lidas da entrada, uma por linha"},
+    {"merge", JUN_Comando, &tJUN_Comando, "junta as partes de compare ou tune rodados em --shard"},
     {"export", EXP_Comando, &tEXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
     {"import", IMP_Comando, &tIMP_Comando, "le a tabela de regras de um arquivo FLL, FCL ou FIS"},
     {"plot", GRA_Comando, &tGRA_Comando,

@@ -514,40 +514,59 @@ TEST(Saida, ASecondSignalEndsAtOnceAndLeavesNoCutFile) {
     }
 }
 
-// Work with no frame boundary (compare, plot, export) ends at once: the status of the signal,
-// the outputs not written, the files there before as they were.
+// Work with no frame boundary (compare, plot, export, eval, a share of compare) ends at once,
+// and a share of tune at its next unit without writing its part: the status of the signal, the
+// outputs not written, the files there before as they were.
 TEST(Saida, ASignalEndsASubcommandWithItsStatusAndNoCutFile) {
-    for (const auto& [iSinal, iStatus] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
-        SCOPED_TRACE(iSinal);
-        Diretorio d;
-        d.ComSprites();
-        EscreveArquivo(d.Caminho() / "t.csv", "o de antes\n");
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(d.Caminho().c_str()) != 0) _exit(99);
-            const int fd = open("/dev/null", O_WRONLY);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            execl(SUSP_BINARIO, SUSP_BINARIO, "compare", "default", "conventional", "--frames",
-                  "2000000000", "--jobs", "1", "--csv", "t.csv", static_cast<char*>(nullptr));
-            _exit(98);
+    const std::vector<std::vector<const char*>> vtComandos = {
+        {"compare", "default", "conventional", "--frames", "2000000000", "--jobs", "1", "--csv",
+         "t.csv"},
+        {"compare", "default", "conventional", "--frames", "2000000000", "--seeds", "1-2", "--jobs",
+         "1", "--shard", "1/2", "--part", "t.csv"},
+        {"tune", "--frames", "20000", "--seeds", "1-8", "--holdout", "9-9", "--budget", "1000000",
+         "--restarts", "2", "--jobs", "1", "--shard", "2/2", "--part", "t.csv"},
+        {"eval", "--frames", "2000000000", "--jobs", "1"},
+    };
+    for (const std::vector<const char*>& vtArgs : vtComandos) {
+        for (const auto& [iSinal, iStatus] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+            SCOPED_TRACE(std::string(vtArgs[0]) + " " + vtArgs.back() + " " +
+                         std::to_string(iSinal));
+            Diretorio d;
+            d.ComSprites();
+            EscreveArquivo(d.Caminho() / "t.csv", "o de antes\n");
+            EscreveArquivo(d.Caminho() / "tabelas.txt", "1234012340123401234012340\n");
+            std::vector<char*> vtArgv = {const_cast<char*>(SUSP_BINARIO)};
+            for (const char* a : vtArgs) vtArgv.push_back(const_cast<char*>(a));
+            vtArgv.push_back(nullptr);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (chdir(d.Caminho().c_str()) != 0) _exit(99);
+                const int fd = open("/dev/null", O_WRONLY);
+                const int fdEntrada = open("tabelas.txt", O_RDONLY);
+                dup2(fdEntrada, 0);
+                dup2(fd, 1);
+                dup2(fd, 2);
+                execv(SUSP_BINARIO, vtArgv.data());
+                _exit(98);
+            }
+            // Under way once it catches the signal (its outputs are written at the end).
+            while (!NaMascara(pid, iSinal, {"SigCgt:"})) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(kill(pid, iSinal), 0);
+            EXPECT_EQ(Espera(pid), iStatus);
+            EXPECT_EQ(LeArquivo(d.Caminho() / "t.csv"), "o de antes\n");
+            EXPECT_TRUE(Temporarios(d.Caminho()).empty());
         }
-        // Under way once it catches the signal (its outputs are written at the end).
-        while (!NaMascara(pid, iSinal, {"SigCgt:"})) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(kill(pid, iSinal), 0);
-        EXPECT_EQ(Espera(pid), iStatus);
-        EXPECT_EQ(LeArquivo(d.Caminho() / "t.csv"), "o de antes\n");
-        EXPECT_TRUE(Temporarios(d.Caminho()).empty());
     }
 }
 
 // ---- A thread limit ----
 
-// compare and tune under a limit of one process per user go on with the calling thread. Root
-// is not held by the limit: as root the commands run as the user nobody.
+// compare, tune, their shares and eval under a limit of one process per user go on with the
+// calling thread: the same bytes as without the limit. Root is not held by the limit: as root
+// the commands run as the user nobody.
 TEST(Saida, UnderAThreadLimitTheWorkGoesOnWithTheThreadsItHas) {
     if (Roda("command -v prlimit >/dev/null") != 0) GTEST_SKIP() << "no prlimit here";
     std::string sComo;
@@ -555,18 +574,47 @@ TEST(Saida, UnderAThreadLimitTheWorkGoesOnWithTheThreadsItHas) {
         if (Roda("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv here";
         sComo = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    for (const std::string sArgs :
-         {"compare default conventional --frames 200 --seeds 1-3 --jobs 4",
-          "tune --frames 100 --seeds 1-2 --holdout 3-3 --budget 20 --jobs 4 --out /dev/null"}) {
-        SCOPED_TRACE(sArgs);
-        Diretorio d;
-        d.ComSprites();
-        chmod(d.Caminho().c_str(), 0777);
-        const int r =
-            Roda("cd " + Sh(d.Caminho().string()) + " && " + sComo + "prlimit --nproc=1 " +
-                 Sh(SUSP_BINARIO) + " " + sArgs + " >saida.txt 2>erro.txt </dev/null");
-        EXPECT_EQ(r, 0) << LeArquivo(d.Caminho() / "erro.txt");
-        EXPECT_FALSE(LeArquivo(d.Caminho() / "saida.txt").empty());
+    // The command, and the file that holds what it made (its standard output or its part).
+    struct CASO {
+        const char* pvtcArgs;
+        const char* pvtcResultado;
+    };
+    for (const CASO& c : {
+             CASO{"compare default conventional --frames 200 --seeds 1-3 --jobs 4", "saida.txt"},
+             CASO{"tune --frames 100 --seeds 1-2 --holdout 3-3 --budget 20 --jobs 4 --out "
+                  "/dev/null",
+                  "saida.txt"},
+             CASO{"compare default conventional --frames 200 --seeds 1-3 --jobs 4 --shard 2/2 "
+                  "--part p.part",
+                  "p.part"},
+             CASO{"tune --frames 100 --seeds 1-2 --holdout 3-3 --budget 20 --restarts 2 --jobs 4 "
+                  "--shard 1/2 --part p.part",
+                  "p.part"},
+             CASO{"eval --frames 200 --seeds 1-3 --jobs 4 <tabelas.txt", "saida.txt"},
+             CASO{"eval --frames 200 --seeds 1-3 --jobs 1 <tabelas.txt", "saida.txt"},
+         }) {
+        SCOPED_TRACE(c.pvtcArgs);
+        std::string vtsSaida[2];
+        for (int iLimite = 0; iLimite < 2; ++iLimite) {
+            Diretorio d;
+            d.ComSprites();
+            chmod(d.Caminho().c_str(), 0777);
+            EscreveArquivo(d.Caminho() / "tabelas.txt",
+                           "1234012340123401234012340\nnao e tabela\n4444444444444444444444444\n");
+            // A sanitizer's leak check at the exit needs a thread of its own, which the limit
+            // refuses: it is left out there.
+            const std::string sAntes =
+                iLimite ? "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " + sComo +
+                              "prlimit --nproc=1 "
+                        : "";
+            const int r =
+                Roda("cd " + Sh(d.Caminho().string()) + " && " + sAntes + Sh(SUSP_BINARIO) +
+                     " </dev/null " + c.pvtcArgs + " >saida.txt 2>erro.txt");
+            EXPECT_EQ(r, 0) << LeArquivo(d.Caminho() / "erro.txt");
+            vtsSaida[iLimite] = LeArquivo(d.Caminho() / c.pvtcResultado);
+        }
+        EXPECT_FALSE(vtsSaida[1].empty());
+        EXPECT_EQ(vtsSaida[1], vtsSaida[0]);
     }
 }
 

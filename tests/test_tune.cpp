@@ -135,7 +135,7 @@ TEST(Tune, SameFileAndReportWhateverJobs) {
 TEST(Tune, BudgetIsACountAndEveryEvaluatedTableIsWithin0To4) {
     Diretorio d;
     d.ComSprites();
-    const TUNE r = Tune(d, Pequena());
+    const TUNE r = Tune(d, Pequena({"--restarts", "1"}));
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
     ASSERT_EQ(v.size(), 120u);
@@ -151,7 +151,7 @@ TEST(Tune, BudgetIsACountAndEveryEvaluatedTableIsWithin0To4) {
 
     Diretorio d2;
     d2.ComSprites();
-    std::vector<std::string> vtArgs = Pequena();
+    std::vector<std::string> vtArgs = Pequena({"--restarts", "1"});
     for (size_t i = 0; i + 1 < vtArgs.size(); ++i) {
         if (vtArgs[i] == "--budget") vtArgs[i + 1] = "45";
     }
@@ -264,9 +264,9 @@ TEST(Tune, RandomSeedSteersOnlyTheJumps) {
     for (int k = 0; k < 2; ++k) {
         Diretorio d;
         d.ComSprites();
-        const TUNE r = Tune(
-            d, {"--frames", "100", "--seeds", "1-2", "--holdout", "10-10", "--budget", "400",
-                "--random-seed", k == 0 ? "1" : "2", "--out", "melhor.regras", "--log", "log.csv"});
+        const TUNE r = Tune(d, {"--frames", "100", "--seeds", "1-2", "--holdout", "10-10",
+                                "--budget", "400", "--random-seed", k == 0 ? "1" : "2",
+                                "--restarts", "1", "--out", "melhor.regras", "--log", "log.csv"});
         ASSERT_EQ(r.iStatus, 0) << r.sErro;
         EXPECT_EQ(r.sSaida.find(" 0 reinicios"), std::string::npos) << r.sSaida;
         vt[k] = LeLog(d.Caminho() / "log.csv");
@@ -276,6 +276,43 @@ TEST(Tune, RandomSeedSteersOnlyTheJumps) {
     while (ix < vt[0].size() && vt[0][ix].sTabela == vt[1][ix].sTabela) ++ix;
     EXPECT_GT(ix, 40u);  // at least the whole first neighbourhood
     EXPECT_LT(ix, vt[0].size());
+}
+
+// --restarts K: K searches one after the other in the log, each with its share of the budget
+// (floor((k+1) B / K) - floor(k B / K)), each opening with the start table, the first going on
+// from it exactly as a lone search with that budget, every other from its own four-rule jump of
+// it; the file holds the cheapest table of all of them.
+TEST(Tune, RestartsAreIndependentSearchesWithTheirShares) {
+    Diretorio d;
+    d.ComSprites();
+    const TUNE r = Tune(d, Pequena({"--restarts", "3", "--budget", "121"}));
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
+    ASSERT_EQ(v.size(), 121u);
+    const size_t vtInicio[] = {0, 40, 80};  // shares 40, 40, 41
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(v[vtInicio[k]].sTabela, kPadrao) << "busca " << k + 1;
+    }
+    for (size_t k : {size_t{1}, size_t{2}}) {
+        const std::string& sSalto = v[vtInicio[k] + 1].sTabela;
+        int iMudadas = 0;
+        for (size_t c = 0; c < 25; ++c) iMudadas += sSalto[c] != kPadrao[c];
+        EXPECT_EQ(iMudadas, 4) << sSalto;
+    }
+    EXPECT_NE(v[41].sTabela, v[81].sTabela);  // jumps of their own
+    EXPECT_EQ(Carrega(d.Caminho() / "melhor.regras"), MaisBarata(v).sTabela);
+    EXPECT_NE(r.sSaida.find("121 avaliacoes em 3 buscas independentes"), std::string::npos)
+        << r.sSaida;
+
+    Diretorio d1;
+    d1.ComSprites();
+    ASSERT_EQ(Tune(d1, Pequena({"--restarts", "1", "--budget", "40"})).iStatus, 0);
+    const std::vector<LINHA> vSo = LeLog(d1.Caminho() / "log.csv");
+    ASSERT_EQ(vSo.size(), 40u);
+    for (size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(vSo[i].sTabela, v[i].sTabela) << i;
+        EXPECT_EQ(vSo[i].dCusto, v[i].dCusto) << i;
+    }
 }
 
 TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
@@ -315,6 +352,15 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
         {"--out", "x.regras", "--rules", "falta.regras"},
         {"--out", "x.regras", "--rules", "sete.regras"},  // 7 is no output set
         {"--out", "x.regras", "--log", "nao/existe/log.csv"},
+        {"--out", "x.regras", "--restarts", "0"},
+        {"--out", "x.regras", "--restarts", "10001"},
+        {"--out", "x.regras", "--shard", "1/3"},    // no --part
+        {"--out", "x.regras", "--part", "p.part"},  // no --shard
+        {"--shard", "0/3", "--part", "p.part"},
+        {"--shard", "4/3", "--part", "p.part"},
+        {"--shard", "1/", "--part", "p.part"},
+        {"--shard", "1/3", "--part", "p.part", "--time", "5"},
+        {"--shard", "1/3", "--part", "nao/existe/p.part"},
     };
     for (const auto& vtArgs : vtCasos) {
         std::string sCaso;
@@ -324,6 +370,7 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
         EXPECT_EQ(r.sErro.rfind("susp: ", 0), 0u) << sCaso << r.sErro;
         EXPECT_EQ(r.sSaida, "") << sCaso;
         EXPECT_FALSE(fs::exists(d.Caminho() / "x.regras")) << sCaso;
+        EXPECT_FALSE(fs::exists(d.Caminho() / "p.part")) << sCaso;
     }
     // A directory that takes no new files, for a user who cannot write there.
     if (geteuid() != 0) {
