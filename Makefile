@@ -19,9 +19,11 @@ PKGS_BUILD = cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              console-setup-linux libfuzzylite-dev libgif-dev libcairo2-dev libfontconfig-dev \
              fonts-dejavu-core
 # Packages only the tests need: the fuzzer's compiler and runtime, the format check, the
-# real-window test, the browser test, the manual page check, the exports read back by GNU Octave.
+# real-window test, the browser test, the manual page check, the exports read back by GNU Octave,
+# the shard tests (GNU parallel, a one-node Slurm).
 PKGS_TEST  = clang libclang-rt-14-dev clang-format xvfb xdotool imagemagick python3 git \
-             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit
+             groff-base man-db chromium nodejs octave octave-fuzzy-logic-toolkit \
+             parallel slurmctld slurmd munge slurm-client
 # The WebAssembly module of the page: Debian's clang for wasm32-wasi, its C and C++ libraries,
 # the linker, and Binaryen for the Asyncify pass.
 PKGS_WEB   = clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -115,14 +117,24 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                   opcoes/*.cpp)) \
               programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
-              graficos/escala.cpp analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp \
-              analise/compara.cpp analise/ajuste.cpp exporta/exporta.cpp exporta/importa.cpp
+              escala/escala.cpp analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp \
+              $(WEB_LOTES) analise/avalia.cpp exporta/exporta.cpp
+# compare, tune, eval and merge with their shards and parts (no threads in the module: the units
+# run on the calling thread). The page's panel runs shares in Web Workers and merges them;
+# obj/lotes.wasm, a command-line module of compare, tune and merge over the same objects, lets
+# tests/web/confere_lotes_wasm.sh check them against the program under Node.js's WASI.
+WEB_LOTES   = analise/lotes.cpp analise/compara.cpp analise/compara_partes.cpp analise/junta.cpp \
+              analise/ajuste.cpp analise/ajuste_tabela.cpp analise/ajuste_busca.cpp \
+              analise/ajuste_relatorio.cpp analise/ajuste_partes.cpp
 WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
+WEB_LOTES_BASE = $(filter-out $(BUILD_WEB)/obj/programa/% $(BUILD_WEB)/obj/inspetor/% \
+                   $(BUILD_WEB)/obj/analise/avalia.o $(BUILD_WEB)/obj/exporta/%,$(WEB_OBJS))
+WEB_LOTES_WASM = $(BUILD_WEB)/obj/lotes.wasm
 # Code that runs once a command, not once a frame: compiled for size (the module stays small
 # enough to download at once).
 WEB_PEQUENOS = programa/main.cpp programa/comandos.cpp programa/demo.cpp opcoes/opcoes.cpp \
-               analise/saida.cpp analise/progresso.cpp analise/utf8.cpp analise/compara.cpp \
-               analise/ajuste.cpp exporta/exporta.cpp exporta/importa.cpp
+               analise/saida.cpp analise/progresso.cpp analise/utf8.cpp $(WEB_LOTES) \
+               analise/avalia.cpp exporta/exporta.cpp
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
@@ -136,8 +148,11 @@ WASM_OPT   += --enable-simd --enable-nontrapping-float-to-int --enable-sign-ext 
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
 WASM_LINK   = --target=wasm32-wasi -fno-exceptions $(WASM_LTO) \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
-              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera \
-              -Wl,--export=WEB_pvtcRegrasPadrao -Wl,--export=WEB_pfnConfiguracao -Wl,--export-table
+              -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
+# The page's module also gives its script the default rules file (programa/pagina.cpp), the
+# configuration hook and its table of functions.
+WASM_LINK_PAGINA = $(WASM_LINK) -Wl,--export=WEB_pvtcRegrasPadrao -Wl,--export=WEB_pfnConfiguracao \
+                   -Wl,--export-table
 WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
               $(BUILD_WEB)/painel.js \
               $(BUILD_WEB)/sw.js $(BUILD_WEB)/susp.wasm \
@@ -148,7 +163,7 @@ WEB_UNICO   = $(BUILD_WEB)/susp-offline.html
 web: deps deps-web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target graph
-	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_UNICO)
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_UNICO) $(WEB_LOTES_WASM)
 	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes hosted, without obj/)"
 	@echo "single file: $(WEB_UNICO) ($$(cat $(WEB_UNICO) | wc -c) bytes)"
 
@@ -167,7 +182,11 @@ $(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H) $(WEB_SELO)
 	@mkdir -p $(dir $@)
 	$(WASM_CXX) $(WASM_FLAGS) $(if $(filter $<,$(WEB_PEQUENOS)),-Oz) -MMD -MP -c $< -o $@
 
--include $(WEB_OBJS:.o=.d)
+-include $(WEB_OBJS:.o=.d) $(BUILD_WEB)/obj/tests/web/lotes_wasm.d
+
+# No waits in these commands: no Asyncify pass.
+$(WEB_LOTES_WASM): $(WEB_LOTES_BASE) $(BUILD_WEB)/obj/tests/web/lotes_wasm.o
+	$(WASM_CXX) $(WASM_LINK) $^ -o $@
 
 # Asyncify lets the module's waits (susp.espera) return to the page and resume later. Only the
 # functions that can be on the stack during a wait are instrumented (tools/asyncify_lista.py);
@@ -180,7 +199,7 @@ WEB_NUNCA_ESPERA = __wrap___wasi_fd_write __stdio_write __stdout_write sn_write 
                    'operator\20new\28unsigned\20long\2c\20std::nothrow_t\20const&\29' \
                    'operator\20new\5b\5d\28unsigned\20long\2c\20std::nothrow_t\20const&\29'
 $(BUILD_WEB)/susp.wasm: $(WEB_OBJS) $(WEB_SELO) tools/asyncify_lista.py
-	$(WASM_CXX) $(WASM_LINK) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_CXX) $(WASM_LINK_PAGINA) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
 	$(WASM_DIS) $(BUILD_WEB)/obj/susp-sem-async.wasm -o $(BUILD_WEB)/obj/susp-sem-async.wat
 	python3 tools/asyncify_lista.py $(BUILD_WEB)/obj/susp-sem-async.wat WEB_Espera \
 	  $(WEB_NUNCA_ESPERA) > $(BUILD_WEB)/obj/asyncify.txt

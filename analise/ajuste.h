@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "analise/figuras.h"
 #include "susp/motor.h"
@@ -73,8 +74,20 @@ int AJU_Avalia(const CHAOS& tChaos, const TABELA* vtTabelas, int iTabelas, FIGUR
 // that differs from pRef.
 void AJU_MostraTabela(FILE* pArq, const TABELA& t, const TABELA* pRef);
 
-// `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 interrupted by SIGINT
-// (the best table so far written).
+// The wheel sprites pneu0.bmp and pneu1.bmp, looked up as every run looks for them (false when
+// one is missing, the loader's message printed); freed by AJU_LiberaRodas.
+bool AJU_CarregaRodas(RODAS& t);
+void AJU_LiberaRodas(RODAS& t);
+
+// `susp merge` of the parts of `susp tune --restarts K --shard I/N --part FILE`: the rules file
+// pvtcSaida, the log pvtcLog (may be null) and the report on stdout, as one process would have
+// written them. 0 done; 1 parts that do not belong together, or a failure.
+struct LOT_PARTE;
+int AJU_Junta(const std::vector<LOT_PARTE>& vtPartes, const char* pvtcSaida, const char* pvtcLog,
+              int iJobs);
+
+// `susp tune`: argv[0] is "tune". 0 done; 1 failure; 2 bad usage; 130 or 143 interrupted by
+// SIGINT or SIGTERM (the best table so far written).
 int AJU_Comando(int argc, char** argv);
 // Its options (the --help text and the manual page come from them).
 struct OPC_COMANDO;

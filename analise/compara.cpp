@@ -9,9 +9,12 @@
 #include <cstring>
 #include <string>
 #if !defined(__wasi__)
+#include <system_error>
 #include <thread>
 #endif
 
+#include "analise/ajuste.h"
+#include "analise/compara_partes.h"
 #include "analise/paralelo.h"
 #include "analise/progresso.h"
 #include "analise/saida.h"
@@ -32,7 +35,8 @@ struct TRABALHO {
     const CMP_PEDIDO* pPedido;
     const RODAS* pRodas;
     CMP_RESULTADO* pRes;
-    int64_t lSementes;
+    int64_t lSementes;  // seeds run of each config, from position lPosIni
+    int64_t lPosIni;
     std::vector<char> vtbFalhou;  // per unit
     std::atomic<int64_t> lFeitos{0};
 };
@@ -61,7 +65,7 @@ void RodaUnidade(void* pCtx, int64_t i) {
     TRABALHO& t = *static_cast<TRABALHO*>(pCtx);
     const CMP_PEDIDO& p = *t.pPedido;
     const size_t iConfig = static_cast<size_t>(i / t.lSementes);
-    const size_t iSemente = static_cast<size_t>(i % t.lSementes);
+    const size_t iSemente = static_cast<size_t>(t.lPosIni + i % t.lSementes);
     const CMP_CONFIG& c = p.vtConfigs[iConfig];
     CMP_LINHA& tLinha = t.pRes->vtLinhas[iConfig];
 
@@ -142,13 +146,17 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     for (uint64_t u = tPedido.uSementeIni; u <= tPedido.uSementeFim; ++u) {
         tRes.vtSementes.push_back(static_cast<uint32_t>(u));
     }
-    const int64_t lSementes = static_cast<int64_t>(tRes.vtSementes.size());
+    const int64_t lTodas = static_cast<int64_t>(tRes.vtSementes.size());
+    const int64_t lPosIni = std::clamp<int64_t>(tPedido.lPosIni, 0, lTodas);
+    const int64_t lPosFim =
+        tPedido.lPosFim < 0 ? lTodas : std::clamp<int64_t>(tPedido.lPosFim, lPosIni, lTodas);
+    const int64_t lSementes = lPosFim - lPosIni;
     tRes.vtLinhas.resize(tPedido.vtConfigs.size());
     for (size_t i = 0; i < tPedido.vtConfigs.size(); ++i) {
         tRes.vtLinhas[i].sNome = tPedido.vtConfigs[i].sNome;
         tRes.vtLinhas[i].iModelo =
             tPedido.vtConfigs[i].bConvencional ? kFIG_Convencional : kFIG_Fuzzy;
-        tRes.vtLinhas[i].vtPorSemente.resize(static_cast<size_t>(lSementes));
+        tRes.vtLinhas[i].vtPorSemente.resize(static_cast<size_t>(lTodas));
     }
     const int64_t lUnidades = lSementes * static_cast<int64_t>(tPedido.vtConfigs.size());
 
@@ -157,34 +165,43 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     t.pRodas = &tRodas;
     t.pRes = &tRes;
     t.lSementes = lSementes;
+    t.lPosIni = lPosIni;
     t.vtbFalhou.assign(static_cast<size_t>(lUnidades), 0);
 
     PROGRESSO tProg;
     PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
 #if defined(__wasi__)
-    // WebAssembly has one thread: the units in order, the progress told between them.
+    // No threads in the page's module: the units run here in order, the progress told between
+    // them (the page shows it; standard error gets the line only where it is a terminal).
     for (int64_t i = 0; i < lUnidades; ++i) {
         RodaUnidade(&t, i);
         PRG_Mostra(tProg, t.lFeitos.load(std::memory_order_relaxed));
     }
     PRG_Termina(tProg, t.lFeitos.load());
 #else
+    // The workers run on their own threads and this one only draws the line; where no thread
+    // can be started, this one works and draws nothing until the end.
+    std::atomic<bool> bFim{false};
+    std::thread tTrab;
     if (tPedido.bProgresso && tProg.bAtivo) {
-        // The workers run on their own threads; this one only draws the line.
-        std::atomic<bool> bFim{false};
-        std::thread tTrab([&] {
-            PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
-            bFim.store(true);
-        });
+        try {
+            tTrab = std::thread([&] {
+                PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+                bFim.store(true);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (tTrab.joinable()) {
         while (!bFim.load()) {
             PRG_Mostra(tProg, t.lFeitos.load(std::memory_order_relaxed));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         tTrab.join();
-        PRG_Termina(tProg, t.lFeitos.load());
     } else {
         PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
     }
+    if (tPedido.bProgresso && tProg.bAtivo) PRG_Termina(tProg, t.lFeitos.load());
 #endif
 
     for (char b : t.vtbFalhou) {
@@ -193,9 +210,13 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
             return 1;
         }
     }
+    if (lSementes == lTodas) CMP_Resume(tRes);
+    return 0;
+}
+
+void CMP_Resume(CMP_RESULTADO& tRes) {
     for (CMP_LINHA& l : tRes.vtLinhas) Resume(l);
     MarcaMelhores(tRes);
-    return 0;
 }
 
 // ---- Output ----
@@ -225,8 +246,10 @@ std::string Sementes(const CMP_RESULTADO& r) {
     return s;
 }
 
+}  // namespace
+
 // A JSON string of s; bytes that are not UTF-8 become U+FFFD (JSON text is Unicode).
-void EscreveJsonTexto(FILE* pArq, const std::string& sBytes) {
+void CMP_EscreveJsonTexto(FILE* pArq, const std::string& sBytes) {
     const std::string s = TXT_Utf8(sBytes);
     fputc('"', pArq);
     for (unsigned char c : s) {
@@ -241,7 +264,7 @@ void EscreveJsonTexto(FILE* pArq, const std::string& sBytes) {
     fputc('"', pArq);
 }
 
-void EscreveCsvTexto(FILE* pArq, const std::string& s) {
+void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) {
         fputs(s.c_str(), pArq);
         return;
@@ -253,6 +276,8 @@ void EscreveCsvTexto(FILE* pArq, const std::string& s) {
     }
     fputc('"', pArq);
 }
+
+namespace {
 
 const char* NomeModelo(int iModelo) {
     return iModelo == kFIG_Convencional ? "conventional" : "fuzzy";
@@ -351,29 +376,37 @@ int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     return ferror(pArq) ? 1 : 0;
 }
 
-int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO&, const CMP_RESULTADO& r) {
-    const bool bVarias = r.vtSementes.size() > 1;
+void CMP_EscreveCsvCabecalho(FILE* pArq, bool bVarias) {
     fputs("config,model,seeds", pArq);
     for (int i = 0; i < iFIG_Campos; ++i) fprintf(pArq, ",%s", vtFIG_Campos[i].pvtcChave);
     if (bVarias) {
         for (int i = 0; i < iFIG_Campos; ++i)
             fprintf(pArq, ",%s_spread", vtFIG_Campos[i].pvtcChave);
     }
-    fputc('\n', pArq);
+}
+
+void CMP_EscreveCsvLinha(FILE* pArq, const CMP_RESULTADO& r, const CMP_LINHA& l) {
+    const bool bVarias = r.vtSementes.size() > 1;
     char vtc[48];
-    for (const CMP_LINHA& l : r.vtLinhas) {
-        EscreveCsvTexto(pArq, l.sNome);
-        fprintf(pArq, ",%s,%s", NomeModelo(l.iModelo), Sementes(r).c_str());
-        for (double d : l.vtdMedia) {
+    CMP_EscreveCsvTexto(pArq, l.sNome);
+    fprintf(pArq, ",%s,%s", NomeModelo(l.iModelo), Sementes(r).c_str());
+    for (double d : l.vtdMedia) {
+        FIG_FormataNumero(vtc, sizeof vtc, d);
+        fprintf(pArq, ",%s", vtc);
+    }
+    if (bVarias) {
+        for (double d : l.vtdDesvio) {
             FIG_FormataNumero(vtc, sizeof vtc, d);
             fprintf(pArq, ",%s", vtc);
         }
-        if (bVarias) {
-            for (double d : l.vtdDesvio) {
-                FIG_FormataNumero(vtc, sizeof vtc, d);
-                fprintf(pArq, ",%s", vtc);
-            }
-        }
+    }
+}
+
+int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO&, const CMP_RESULTADO& r) {
+    CMP_EscreveCsvCabecalho(pArq, r.vtSementes.size() > 1);
+    fputc('\n', pArq);
+    for (const CMP_LINHA& l : r.vtLinhas) {
+        CMP_EscreveCsvLinha(pArq, r, l);
         fputc('\n', pArq);
     }
     return ferror(pArq) ? 1 : 0;
@@ -401,7 +434,7 @@ int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& p, const CMP_RESULTADO& r) {
     for (size_t c = 0; c < r.vtLinhas.size(); ++c) {
         const CMP_LINHA& l = r.vtLinhas[c];
         fprintf(pArq, "%s\n    {\n      \"config\": ", c == 0 ? "" : ",");
-        EscreveJsonTexto(pArq, l.sNome);
+        CMP_EscreveJsonTexto(pArq, l.sNome);
         fprintf(pArq, ",\n      \"model\": \"%s\",\n      \"best\": [", NomeModelo(l.iModelo));
         bool bPrimeiro = true;
         for (int i = 0; i < iFIG_Campos; ++i) {
@@ -462,12 +495,13 @@ struct PARAMS {
     const char* pvtcCsv = nullptr;
     const char* pvtcJson = nullptr;
     const char* pvtcGrafico = nullptr;
+    LOT_FATIA tFatia;
     std::vector<const char*> vtNomes;
 };
 
 // --plot: the picture's kind comes from the name.
 bool GuardaGrafico(void* pAlvo, const OPC_VALOR& v) {
-    if (!tDesenho.pfnAceita || !tDesenho.pfnAceita(v.pvtc)) return false;
+    if (!CMP_AceitaGrafico(v.pvtc)) return false;
     static_cast<PARAMS*>(pAlvo)->pvtcGrafico = v.pvtc;
     return true;
 }
@@ -497,6 +531,10 @@ const OPC_OPCAO vtOpcoes[] = {
                                "caracteres, pela ordem aC rms, transm, curso rms, batente,\n"
                                "batidas, esforco, yC rms, aC pico, curso min, curso max, aP rms,\n"
                                "aP pico, quadros, s"),
+    OPC_Fatia<&PARAMS::tFatia>("roda so a parte I de N das sementes (de cada CONFIG) e a grava\n"
+                               "em --part; --csv, --json e --plot ficam para susp merge"),
+    OPC_Parte<&PARAMS::tFatia, &LOT_FATIA::pvtcParte>(
+        "a parte de --shard; susp merge PARTE... junta as partes"),
     OPC_Recusa("--rules", "nao vale aqui: de o arquivo ou conventional como CONFIG"),
     OPC_Recusa("--conventional", "nao vale aqui: de o arquivo ou conventional como CONFIG"),
 };
@@ -542,30 +580,14 @@ int Grava(const char* pvtcArq, int (*pfn)(FILE*, const CMP_PEDIDO&, const CMP_RE
     return SAI_Grava(pvtcArq, EscreveSaida, &s);
 }
 
-// The wheel sprites, looked up as every run looks for them.
-bool CarregaRodas(RODAS& t) {
-    IMAGEMGRF* p0 = GRF_LerBMP("pneu0.bmp");
-    IMAGEMGRF* p1 = GRF_LerBMP("pneu1.bmp");
-    if (!p0 || !p1) {
-        GRF_LiberaBMP(p0);
-        GRF_LiberaBMP(p1);
-        return false;
-    }
-    t.pImagem0 = p0;
-    t.pImagem1 = p1;
-    return true;
-}
-
-void LiberaRodas(RODAS& t) {
-    GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem0));
-    GRF_LiberaBMP(const_cast<IMAGEMGRF*>(t.pImagem1));
-    t = RODAS{};
-}
-
 }  // namespace
 
 void CMP_RegistraDesenho(const CMP_DESENHO& t) {
     tDesenho = t;
+}
+
+bool CMP_AceitaGrafico(const char* pvtcArq) {
+    return tDesenho.pfnAceita && tDesenho.pfnAceita(pvtcArq);
 }
 
 namespace {
@@ -621,6 +643,12 @@ int CMP_Comando(int argc, char** argv) {
     const char* pvtcJson = p.pvtcJson;
     const char* pvtcGrafico = p.pvtcGrafico;
     const std::vector<const char*>& vtNomes = p.vtNomes;
+    const LOT_FATIA& tFatia = p.tFatia;
+    if (const int r = LOT_Confere(tCMP_Comando, tFatia); r >= 0) return r;
+    if (tFatia.iN > 0) {
+        // The outputs are the merge's: a share writes its part only.
+        pvtcCsv = pvtcJson = pvtcGrafico = nullptr;
+    }
     tPedido.tBase = tMotor.tConfig;
 
     // Every config is read before any work, so a bad file stops the command at once.
@@ -637,20 +665,31 @@ int CMP_Comando(int argc, char** argv) {
         }
         tPedido.vtConfigs.push_back(c);
     }
-    if ((pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson)) ||
+    if ((tFatia.pvtcParte && !SAI_PodeEscrever(tFatia.pvtcParte)) ||
+        (pvtcCsv && !SAI_PodeEscrever(pvtcCsv)) || (pvtcJson && !SAI_PodeEscrever(pvtcJson)) ||
         (pvtcGrafico && !SAI_PodeEscrever(pvtcGrafico))) {
         return 2;
     }
     tPedido.bSeries = pvtcGrafico != nullptr;
 
     RODAS tRodas;
-    if (!CarregaRodas(tRodas)) return 1;
+    if (!AJU_CarregaRodas(tRodas)) return 1;
     tPedido.bProgresso = true;
+    if (tFatia.iN > 0) {
+        const int iFatia = CMP_RodaFatia(tPedido, tFatia, tRodas, LOT_Comando(argc, argv));
+        AJU_LiberaRodas(tRodas);
+        return iFatia;
+    }
     CMP_RESULTADO tRes;
     const int iExec = CMP_Executa(tPedido, tRodas, tRes);
-    LiberaRodas(tRodas);
+    AJU_LiberaRodas(tRodas);
     if (iExec != 0) return 1;
 
+    return CMP_EscreveSaidas(tPedido, tRes, pvtcCsv, pvtcJson, pvtcGrafico);
+}
+
+int CMP_EscreveSaidas(const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes, const char* pvtcCsv,
+                      const char* pvtcJson, const char* pvtcGrafico) {
     int iStatus = 0;
     if (CMP_EscreveTabela(stdout, tPedido, tRes) != 0 || std::fflush(stdout) != 0) {
         fprintf(stderr, "susp: saida padrao: %s\n", std::strerror(errno));

@@ -29,7 +29,12 @@ struct CMP_PEDIDO {
     int iJobs = 0;            // threads; 0 = one per processor
     bool bSeries = false;     // keep the rows of the first seed's runs (for a plot)
     bool bProgresso = false;  // progress line on stderr (shown only when it is a terminal)
-    bool bLargo = false;      // the table with every column, however wide (--wide)
+    // A share of the work: only the seeds at positions lPosIni .. lPosFim-1 of the range (0-based)
+    // are run, for every config; lPosFim < 0 runs them all. A share leaves the other seeds'
+    // figures unset and the means uncomputed (CMP_Resume does them once every seed is in).
+    int64_t lPosIni = 0;
+    int64_t lPosFim = -1;
+    bool bLargo = false;  // the table with every column, however wide (--wide)
 };
 
 // The result of one config.
@@ -54,6 +59,10 @@ struct CMP_RESULTADO {
 // fills tRes. tRodas: the wheel sprites, read only. 0 done; 1 out of memory (message printed).
 int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& tRes);
 
+// The means, spreads and best marks from every seed's figures (CMP_Executa calls it when it ran
+// every seed; a merge of shares calls it once they are all in).
+void CMP_Resume(CMP_RESULTADO& tRes);
+
 // The output formats, each the same numbers. 0 written; 1 write error (errno kept). The table
 // keeps within kCMP_Colunas characters a line unless bLargo: its columns are taken in the order
 // of vtCMP_Prioridade while the line stays that narrow (config and the first always), shown in
@@ -64,6 +73,18 @@ extern const int iCMP_Prioridade;
 int CMP_EscreveTabela(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveCsv(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
 int CMP_EscreveJson(FILE* pArq, const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes);
+// The pieces of the CSV: the heading and one config's row, each without its line end; a text
+// field quoted as CSV quotes it.
+void CMP_EscreveCsvCabecalho(FILE* pArq, bool bVariasSementes);
+void CMP_EscreveCsvLinha(FILE* pArq, const CMP_RESULTADO& tRes, const CMP_LINHA& tLinha);
+void CMP_EscreveCsvTexto(FILE* pArq, const std::string& s);
+// A text as a JSON string, quoted and escaped.
+void CMP_EscreveJsonTexto(FILE* pArq, const std::string& s);
+
+// The table on stdout and the files asked for, as `susp compare` writes them (a merge of parts
+// writes the same). 0 written; 1 a write failed (message printed).
+int CMP_EscreveSaidas(const CMP_PEDIDO& tPedido, const CMP_RESULTADO& tRes, const char* pvtcCsv,
+                      const char* pvtcJson, const char* pvtcGrafico);
 
 // What a comparison picture shows: the configurations' load rows over the same ground (one
 // shared time axis and one wheel row series), and their figures. vdSegundos[k] is the end of frame
@@ -90,6 +111,8 @@ struct CMP_DESENHO {
     int (*pfnDesenha)(const ENTRADACOMPARA& e, const char* pvtcArq);
 };
 void CMP_RegistraDesenho(const CMP_DESENHO& t);
+// Whether the registered drawer takes a picture of that name (false without a drawer).
+bool CMP_AceitaGrafico(const char* pvtcArq);
 
 // `susp compare`: argv[0] is "compare". Exit status: 0 done, 1 failure, 2 usage or input.
 int CMP_Comando(int argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #if !defined(__wasi__)
+#include <system_error>
 #include <thread>
 #include <vector>
 #endif
@@ -26,11 +27,21 @@ void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void*, int64_t), voi
         }
     };
 #if defined(__wasi__)
-    Trabalha();  // WebAssembly without threads: every unit on the calling thread, in order
+    // The page's module has no threads: the calling one runs every unit, in index order (a page
+    // spreads work over Web Workers by shares instead).
+    Trabalha();
 #else
+    // The threads that can be had: one that cannot be started (a process limit, no memory for
+    // its stack) leaves the work to those running, the calling one among them.
     std::vector<std::thread> vtThreads;
     vtThreads.reserve(static_cast<size_t>(iJobs - 1));
-    for (int j = 1; j < iJobs; ++j) vtThreads.emplace_back(Trabalha);
+    for (int j = 1; j < iJobs; ++j) {
+        try {
+            vtThreads.emplace_back(Trabalha);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     Trabalha();
     for (std::thread& t : vtThreads) t.join();
 #endif

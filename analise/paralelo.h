@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Calls pfn(pCtx, i) once for every i in 0..lUnidades-1 on iJobs threads (the calling one among
-// them; iJobs <= 0: one per processor). Returns when every unit is done, or when *pbParar becomes
+// them; iJobs <= 0: one per processor; fewer when no more threads can be started, at least the
+// calling one). Returns when every unit is done, or when *pbParar becomes
 // true (units not yet started are then skipped). pfn must not touch another unit's data.
 void PAR_ParaCada(int64_t lUnidades, int iJobs, void (*pfn)(void* pCtx, int64_t i), void* pCtx,
                   const std::atomic<bool>* pbParar = nullptr);

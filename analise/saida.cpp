@@ -1,50 +1,19 @@
 #include "analise/saida.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <string>
+
+#include "graph/platform/plataforma.h"
 
 bool SAI_PodeEscrever(const char* pvtcArq) {
-    struct stat st;
-    int iErro = 0;
-    if (stat(pvtcArq, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            iErro = EISDIR;
-        } else if (access(pvtcArq, W_OK) != 0) {
-            iErro = errno;
-        }
-    } else if (errno != ENOENT) {
-        iErro = errno;
-    } else {
-        std::string sPasta(pvtcArq);
-        const size_t iBarra = sPasta.find_last_of('/');
-        sPasta = iBarra == std::string::npos ? "." : sPasta.substr(0, iBarra == 0 ? 1 : iBarra);
-        if (access(sPasta.c_str(), W_OK | X_OK) != 0) iErro = errno;
-    }
-    if (iErro == 0) return true;
-    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
+    if (PLT_ConfereSaida(pvtcArq) == 0) return true;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
     return false;
 }
 
 int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE*, const void*), const void* pCtx) {
-    FILE* pArq = std::fopen(pvtcArq, "w");
-    if (!pArq) {
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
-        return 1;
-    }
-    // errno is read only after a failure: stdio may leave it set on calls that succeed.
-    bool bFalhou = pfnEscreve(pArq, pCtx) != 0 || std::ferror(pArq) != 0;
-    int iErro = bFalhou ? errno : 0;
-    if (std::fclose(pArq) != 0 && !bFalhou) {
-        bFalhou = true;
-        iErro = errno;
-    }
-    if (bFalhou) {
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro != 0 ? iErro : EIO));
-        std::remove(pvtcArq);
+    if (PLT_GravaCom(pvtcArq, pfnEscreve, pCtx) != 0) {
+        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno != 0 ? errno : EIO));
         return 1;
     }
     return 0;

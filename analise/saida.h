@@ -1,15 +1,15 @@
-// Output files of batch work (reports, tables): each is checked before the work starts and
-// written whole when it ends, so a refused or failed run leaves no file behind and an existing
-// file is not truncated before there is something to put in it.
+// Output files of batch work (reports, tables), over the platform's output writer: each is
+// checked before the work starts and written whole when it ends, so a refused or failed run
+// leaves no file behind and an existing file keeps what it held.
 #pragma once
 
 #include <cstdio>
 
-// Whether pvtcArq can be written: an existing file must be writable, a new one needs a
-// writable folder. false with "susp: PATH: reason" on stderr.
+// Whether pvtcArq can be written, as PLT_ConfereSaida finds it (nothing is touched).
+// false with "susp: PATH: reason" on stderr.
 bool SAI_PodeEscrever(const char* pvtcArq);
 
-// Creates pvtcArq and lets pfnEscreve (0 written, 1 failed with errno kept) fill it. 0 done;
-// 1 failed: the message is on stderr and the incomplete file is removed.
+// Lets pfnEscreve (0 written, 1 failed with errno kept) fill pvtcArq (see PLT_GravaCom). 0 done;
+// 1 failed: the message is on stderr, and the target keeps what it held.
 int SAI_Grava(const char* pvtcArq, int (*pfnEscreve)(FILE* pArq, const void* pCtx),
               const void* pCtx);

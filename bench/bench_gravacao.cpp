@@ -10,8 +10,8 @@
 #include <ctime>
 #include <string>
 
-#include "exporta/gravacao.h"
 #include "graph/graph.h"
+#include "gravacao/gravacao.h"
 #include "susp/susp.h"
 
 namespace {

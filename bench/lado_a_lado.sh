@@ -1,9 +1,10 @@
 #!/bin/sh
 # Today's build against another one (an older commit built in a folder of its own), side by side
-# on one core: the whole process of --batch (both models) and of a drawn headless run under
-# farm-bench --vs (interleaved rounds, min / median / max), then bench_quadros of each build in
+# on one core: the wall time of the whole process of --batch (both models) and of a drawn
+# headless run, the two builds in interleaved rounds (a warm-up each, then A B A B ...; min /
+# median / max of each and of the ratio A/B round by round), then bench_quadros of each build in
 # turn, and the batch frame of this build against the independent rendering of the same frame
-# in the same process.
+# in the same process. Needs only the usual tools (date, taskset, awk, sort).
 # Usage: lado_a_lado.sh BUILD OTHER_BUILD SPRITES_DIR [CPU=7 [ROUNDS=11]]
 # e.g.  git worktree add ../base COMMIT && cmake -S ../base -B ../base/build ... && build it,
 #       then bench/lado_a_lado.sh build ../base/build sprites
@@ -17,12 +18,44 @@ cp "$SPRITES"/*.bmp "$T"/
 printf '0 p\n2000000000 q\n' >"$T/roteiro.txt"
 cd "$T"
 
+# The wall time of one run of PROGRAM ARGS... on the core, in nanoseconds; a failed run stops
+# the script.
+mede() {
+    t0=$(date +%s%N)
+    if ! taskset -c "$CPU" "$@" >/dev/null 2>"$T/erro.txt"; then
+        echo "lado_a_lado.sh: $* falhou:" >&2
+        cat "$T/erro.txt" >&2
+        exit 1
+    fi
+    t1=$(date +%s%N)
+    echo $((t1 - t0))
+}
+# min / median / max of the numbers on standard input, one a line, under the name $1.
+faixa() {
+    sort -g | awk -v nome="$1" '{ v[++n] = $1 }
+        END { printf "%-10s min %10.4f  median %10.4f  max %10.4f\n", nome, v[1],
+            v[int((n + 1) / 2)], v[n] }'
+}
 for ARGS in "--batch --frames 2000000" "--batch --conventional --frames 2000000" \
     "--headless --keys roteiro.txt --frames 20000"; do
-    echo "== susp $ARGS (A: $NOVO, B: $ANTIGO)"
+    echo "== susp $ARGS (A: $NOVO, B: $ANTIGO), $N rounds A B, wall s"
     # shellcheck disable=SC2086
-    farm-bench --pin "$CPU" -n "$N" --timeout 600 --vs "$ANTIGO/susp/susp $ARGS" -- \
-        "$NOVO/susp/susp" $ARGS | grep -E '^farm-bench|wall|cpu s'
+    mede "$NOVO/susp/susp" $ARGS >/dev/null
+    # shellcheck disable=SC2086
+    mede "$ANTIGO/susp/susp" $ARGS >/dev/null
+    : >"$T/rodadas.txt"
+    i=0
+    while [ "$i" -lt "$N" ]; do
+        # shellcheck disable=SC2086
+        a=$(mede "$NOVO/susp/susp" $ARGS)
+        # shellcheck disable=SC2086
+        b=$(mede "$ANTIGO/susp/susp" $ARGS)
+        echo "$a $b" >>"$T/rodadas.txt"
+        i=$((i + 1))
+    done
+    awk '{ printf "%.6f\n", $1 / 1e9 }' "$T/rodadas.txt" | faixa "A wall"
+    awk '{ printf "%.6f\n", $2 / 1e9 }' "$T/rodadas.txt" | faixa "B wall"
+    awk '{ printf "%.6f\n", $1 / $2 }' "$T/rodadas.txt" | faixa "A/B"
 done
 
 # frames_per_s of every repetition: min / median / max per benchmark.

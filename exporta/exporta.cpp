@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "graph/platform/plataforma.h"
 #include "opcoes/opcoes.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/susp.h"
@@ -265,37 +266,10 @@ const OPC_COMANDO tEXP_Comando = {
 
 namespace {
 
-// Writes the text to a temporary file beside sArq and renames it over sArq, so a failure
-// leaves no partial file (and an older one untouched). 0 done, 1 failed with the message.
+// Writes the text as the whole of sArq (see PLT_GravaArquivo). 0 done, 1 failed with the message.
 int EscreveArquivo(const std::string& sArq, const std::string& sTexto) {
-    std::string sTemp = sArq + ".XXXXXX";
-    const int iFd = mkstemp(sTemp.data());
-    if (iFd < 0) {
+    if (PLT_GravaArquivo(sArq.c_str(), sTexto.data(), sTexto.size()) != 0) {
         fprintf(stderr, "susp: %s: %s\n", sArq.c_str(), std::strerror(errno));
-        return 1;
-    }
-    // mkstemp makes the file private; give it the mode a plain creation would.
-    const mode_t uMascara = umask(0);
-    umask(uMascara);
-    fchmod(iFd, 0666 & ~uMascara);
-    FILE* pArq = fdopen(iFd, "w");
-    bool bOk = pArq && std::fwrite(sTexto.data(), 1, sTexto.size(), pArq) == sTexto.size();
-    int iErro = errno;
-    if (pArq) {
-        if (std::fclose(pArq) != 0 && bOk) {
-            bOk = false;
-            iErro = errno;
-        }
-    } else {
-        close(iFd);
-    }
-    if (bOk && std::rename(sTemp.c_str(), sArq.c_str()) != 0) {
-        bOk = false;
-        iErro = errno;
-    }
-    if (!bOk) {
-        unlink(sTemp.c_str());
-        fprintf(stderr, "susp: %s: %s\n", sArq.c_str(), std::strerror(iErro));
         return 1;
     }
     return 0;

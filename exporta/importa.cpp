@@ -9,10 +9,6 @@
 // with, the two say the same.
 #include "exporta/importa.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -992,66 +988,11 @@ int Ruim(const std::string& s) {
     return 2;
 }
 
-// The descriptor that a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N names, looked
-// for along its chain of links; -1 when it names none.
-int Descritor(const char* pvtcArq) {
-    std::string s = pvtcArq;
-#if defined(__wasi__)
-    const std::string sProprio = "/proc/self/fd/";  // no process ids in WebAssembly
-#else
-    const std::string sProprio = "/proc/" + std::to_string(getpid()) + "/fd/";
-#endif
-    for (int iSaltos = 0; iSaltos < 40; ++iSaltos) {
-        if (s == "/dev/stdin") return 0;
-        if (s == "/dev/stdout") return 1;
-        if (s == "/dev/stderr") return 2;
-        for (const std::string& sPre : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
-                                        std::string("/proc/thread-self/fd/"), sProprio}) {
-            if (s.rfind(sPre, 0) == 0 && s.size() > sPre.size() &&
-                s.find_first_not_of("0123456789", sPre.size()) == std::string::npos &&
-                s.size() - sPre.size() < 9) {
-                return std::atoi(s.c_str() + sPre.size());
-            }
-        }
-        struct stat t;
-        if (lstat(s.c_str(), &t) != 0 || !S_ISLNK(t.st_mode)) return -1;
-        std::vector<char> vtc(static_cast<std::size_t>(PATH_MAX) + 1);
-        const ssize_t n = readlink(s.c_str(), vtc.data(), vtc.size() - 1);
-        if (n <= 0) return -1;
-        const std::string sAlvo(vtc.data(), static_cast<std::size_t>(n));
-        if (sAlvo[0] == '/') {
-            s = sAlvo;
-        } else {
-            const std::size_t iBarra = s.rfind('/');
-            s = (iBarra == std::string::npos ? std::string() : s.substr(0, iBarra + 1)) + sAlvo;
-        }
-    }
-    return -1;
-}
-
-// The rules file's text at its path: through the descriptor a path names, else by the
-// program's durable replacement (a link written through, a device or a pipe written straight,
-// a regular file replaced whole from a new file beside it). 0 done; 1 failed, with the message.
+// The rules file's text at its path, through the program's one output writer (PLT_GravaArquivo:
+// a descriptor's name through the descriptor, a link followed, a device or a pipe written
+// straight, a regular file replaced whole). 0 done; 1 failed, with the message.
 int GravaSaida(const char* pvtcArq, const std::string& sTexto) {
-    const int fd = Descritor(pvtcArq);
-    bool bOk;
-    if (fd >= 0) {
-        bOk = true;
-        const char* p = sTexto.data();
-        std::size_t n = sTexto.size();
-        while (bOk && n > 0) {
-            const ssize_t i = write(fd, p, n);
-            if (i < 0 && errno == EINTR) continue;
-            bOk = i > 0;
-            if (bOk) {
-                p += i;
-                n -= static_cast<std::size_t>(i);
-            }
-        }
-    } else {
-        bOk = PLT_GravaArquivo(pvtcArq, sTexto.data(), sTexto.size()) == 0;
-    }
-    if (!bOk) {
+    if (PLT_GravaArquivo(pvtcArq, sTexto.data(), sTexto.size()) != 0) {
         fprintf(stderr, "susp: import: %s: %s\n", pvtcArq, std::strerror(errno));
         return 1;
     }

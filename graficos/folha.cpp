@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "analise/utf8.h"
+#include "graph/platform/plataforma.h"
 
 const uint8_t vtuGRA_OkabeIto[8][3] = {
     {230, 159, 0}, {86, 180, 233}, {0, 158, 115},   {240, 228, 66},
@@ -143,31 +144,8 @@ void GRA_LiberaFontes() {
 }
 
 int GRA_EscreveAtomico(const char* pvtcArq, const std::string& s) {
-    // The temporary file lies beside the target, so that the rename stays in one file system.
-    std::string sTemp = std::string(pvtcArq) + ".XXXXXX";
-    const int fd = mkstemp(sTemp.data());
-    if (fd < 0) {
+    if (PLT_GravaArquivo(pvtcArq, s.data(), s.size()) != 0) {
         fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
-        return 1;
-    }
-    // mkstemp makes the file private; a picture gets the permissions of any new file.
-    const mode_t uMascara = umask(0);
-    umask(uMascara);
-    int iErro = 0;
-    if (fchmod(fd, 0666 & ~uMascara) != 0) iErro = errno;
-    for (size_t iFeito = 0; iErro == 0 && iFeito < s.size();) {
-        const ssize_t n = write(fd, s.data() + iFeito, s.size() - iFeito);
-        if (n < 0) {
-            if (errno != EINTR) iErro = errno;
-        } else {
-            iFeito += static_cast<size_t>(n);
-        }
-    }
-    if (close(fd) != 0 && iErro == 0) iErro = errno;
-    if (iErro == 0 && std::rename(sTemp.c_str(), pvtcArq) != 0) iErro = errno;
-    if (iErro != 0) {
-        unlink(sTemp.c_str());
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
         return 1;
     }
     return 0;

@@ -25,11 +25,11 @@ struct MAPA : CELULASREGRA {
 };
 
 float AcelDaColuna(int i) {
-    return GRA_AcelDaColuna(i);
+    return ESC_AcelDaColuna(i);
 }
 
 int16_t PosDaLinha(int j) {
-    return GRA_PosDaLinha(j);
+    return ESC_PosDaLinha(j);
 }
 
 void CalculaMapa(const int16_t vtiTabela[5][5], MAPA& m) {
@@ -42,7 +42,7 @@ void CalculaMapa(const int16_t vtiTabela[5][5], MAPA& m) {
     }
     std::memcpy(vtiRegras, vtiGuarda, sizeof vtiGuarda);
 
-    static_cast<CELULASREGRA&>(m) = GRA_CelulasRegra();
+    static_cast<CELULASREGRA&>(m) = ESC_CelulasRegra();
 }
 
 // Which rules fired at least once (strength above 0) over all the visited inputs.
@@ -67,10 +67,10 @@ void Disparos(const int16_t vtiTabela[5][5], const std::vector<TRILHA>& vtTrilha
 
 // Pixel edges of the cells.
 double XCelula(int i) {
-    return tGRA_Superficie.iMapaX + i * tGRA_Superficie.iCelLarg;
+    return tESC_Superficie.iMapaX + i * tESC_Superficie.iCelLarg;
 }
 double YCelula(int j) {
-    return tGRA_Superficie.iMapaY + j * tGRA_Superficie.iCelAlt;
+    return tESC_Superficie.iMapaY + j * tESC_Superficie.iCelAlt;
 }
 
 // A contour at level c runs along the cell edges between a cell inside and one outside: inside
@@ -96,7 +96,7 @@ void Contorno(cairo_t* cr, const MAPA& m, double c) {
 
 // Lines drawn over the map are dark where the colour map is light.
 COR CorSobre(double dForca) {
-    return GRA_IndiceCor(dForca) > 160 ? kGRA_Preto : kGRA_Branco;
+    return ESC_IndiceCor(dForca) > 160 ? kGRA_Preto : kGRA_Branco;
 }
 
 COR CorTrilha(size_t k) {
@@ -108,7 +108,7 @@ COR CorTrilha(size_t k) {
 // rules that never fired, and the membership functions along both axes.
 void CamadaDados(cairo_t* cr, const MAPA& m, const int16_t vtiTabela[5][5],
                  const std::vector<TRILHA>& vtTrilhas) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     // The map as one image of its own pixels, each cell a block of one colour.
     const int iLarg = kColunas * l.iCelLarg, iAlt = kLinhas * l.iCelAlt;
     cairo_surface_t* pImg = cairo_image_surface_create(CAIRO_FORMAT_RGB24, iLarg, iAlt);
@@ -118,7 +118,7 @@ void CamadaDados(cairo_t* cr, const MAPA& m, const int16_t vtiTabela[5][5],
     for (int y = 0; y < iAlt; ++y) {
         auto* pLinha = reinterpret_cast<uint32_t*>(pDados + y * iPasso);
         for (int x = 0; x < iLarg; ++x) {
-            const uint8_t* c = vtuGRA_Viridis[GRA_IndiceCor(m.vi[y / l.iCelAlt][x / l.iCelLarg])];
+            const uint8_t* c = vtuESC_Viridis[ESC_IndiceCor(m.vi[y / l.iCelAlt][x / l.iCelLarg])];
             pLinha[x] = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
         }
     }
@@ -280,7 +280,7 @@ void CamadaDados(cairo_t* cr, const MAPA& m, const int16_t vtiTabela[5][5],
 
 // Axes layer: the map's two axes and the degree scales of the membership strips.
 void CamadaEixos(cairo_t* cr) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     GRA_UsaCor(cr, kGRA_Preto);
     const EIXO xA = l.Acel(), yP = l.Pos();
     const double dBase = l.iMapaY + l.iLinhas * l.iCelAlt;
@@ -310,10 +310,10 @@ void CamadaEixos(cairo_t* cr) {
 // Legend layer: the colour bar with the five output forces, and what the marks mean.
 void CamadaLegenda(cairo_t* cr, const std::string& sTabela, const std::vector<TRILHA>& vtTrilhas,
                    const int16_t vtiTabela[5][5]) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     const EIXO b = l.Barra();
     for (int r = 0; r < l.iBarraAlt; ++r) {
-        const uint8_t* c = vtuGRA_Viridis[GRA_IndiceCor(b.Valor(l.iBarraY + r + 0.5))];
+        const uint8_t* c = vtuESC_Viridis[ESC_IndiceCor(b.Valor(l.iBarraY + r + 0.5))];
         GRA_UsaCor(cr, GRA_Cor(c));
         cairo_rectangle(cr, l.iBarraX, l.iBarraY + r, l.iBarraLarg, 1);
         cairo_fill(cr);
@@ -396,7 +396,7 @@ int GRA_Superficie(const int16_t vtiTabela[5][5], const std::string& sTabela,
     const auto pMapa = std::make_unique<MAPA>();  // 28 KB: kept off the stack
     const MAPA& m = *pMapa;
     CalculaMapa(vtiTabela, *pMapa);
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     FOLHA f;
     // One more legend line for each run after the first.
     const int iExtra = vtTrilhas.size() > 1 ? 18 * static_cast<int>(vtTrilhas.size() - 1) : 0;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "graficos/graficos.h"
+#include "escala/escala.h"
 #include "graph/platform/plataforma.h"
 #include "sfuzzy/sfuzzy.h"
 
@@ -20,10 +20,10 @@ const LEIAUTEINSPETOR& L = tINS_Leiaute;
 
 // The grid is the surface picture's (LEIAUTEINSPETOR keeps its numbers for the reader).
 float AcelDaColuna(int i) {
-    return GRA_AcelDaColuna(i);
+    return ESC_AcelDaColuna(i);
 }
 int16_t PosDaLinha(int j) {
-    return GRA_PosDaLinha(j);
+    return ESC_PosDaLinha(j);
 }
 
 // The set whose range holds index n. The positions run downwards (PG at the top row), so the
@@ -104,7 +104,7 @@ void Texto(TELA& d, int x, int y, const char* pvtc, uint32_t c) {
 }
 
 uint32_t Viridis(int iForca) {
-    const uint8_t* c = vtuGRA_Viridis[GRA_IndiceCor(iForca)];
+    const uint8_t* c = vtuESC_Viridis[ESC_IndiceCor(iForca)];
     return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
 }
 
@@ -129,7 +129,7 @@ int AlturaMapa() {
 }
 
 void Mapa(TELA& d, const INSPETOR& t) {
-    const CELULASREGRA& c = GRA_CelulasRegra();
+    const CELULASREGRA& c = ESC_CelulasRegra();
     const INSPECAO& u = t.tUltima;
     const bool bPerts = u.bFuzzyRodou;
     for (int j = 0; j < L.iLinhas; ++j) {
@@ -228,7 +228,7 @@ void Barra(TELA& d) {
     const double dMin = vtdSF_Forcas[0], dMax = vtdSF_Forcas[4];
     for (int r = 0; r < iAlt; ++r) {
         const double dF = dMax - r * (dMax - dMin) / (iAlt - 1);
-        const uint8_t* c = vtuGRA_Viridis[GRA_IndiceCor(dF)];
+        const uint8_t* c = vtuESC_Viridis[ESC_IndiceCor(dF)];
         Ret(d, L.iBarraX, L.iMapaY + r, L.iBarraX + L.iBarraLarg, L.iMapaY + r + 1,
             uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2]);
     }
@@ -391,7 +391,7 @@ bool INS_PontoDoMapa(int x, int y, int& iColuna, int& iLinha) {
 bool INS_CelulaEm(int x, int y, int& ixAcel, int& ixPos) {
     int i, j;
     if (!INS_PontoDoMapa(x, y, i, j)) return false;
-    const CELULASREGRA& c = GRA_CelulasRegra();
+    const CELULASREGRA& c = ESC_CelulasRegra();
     ixAcel = ConjuntoDe(c.vtiCol0, c.vtiCol1, i);
     ixPos = ConjuntoDe(c.vtiLin0, c.vtiLin1, j);
     return true;

@@ -17,7 +17,7 @@
 // The map is the grid of `plot surface`: column i is the acceleration dAcel0 + i * dPassoAcel,
 // row j the position iPosTopo - j, and cell (i, j) (one SF_Proc call at that centre) fills the
 // iCelLarg x iCelAlt pixels from (iMapaX + i * iCelLarg, iMapaY + j * iCelAlt), in
-// vtuGRA_Viridis[GRA_IndiceCor(F)]. An input (a, p) lies in column round-half-up((a - dAcel0) /
+// vtuESC_Viridis[ESC_IndiceCor(F)]. An input (a, p) lies in column round-half-up((a - dAcel0) /
 // dPassoAcel) and row iPosTopo - p, each clamped to the map: beyond it every membership
 // function is constant, so the edge cell has the same force.
 struct LEIAUTEINSPETOR {

@@ -101,6 +101,9 @@ std::string Pede(const OPC_OPCAO& o) {
             std::snprintf(vtc, sizeof vtc, "%s com inteiros de %" PRId64 " a %" PRId64, o.pvtcValor,
                           o.lMin, o.lMax);
             return vtc;
+        case kOPC_Fatia:
+            std::snprintf(vtc, sizeof vtc, "I/N, inteiros com 1 <= I <= N <= %" PRId64, o.lMax);
+            return vtc;
         case kOPC_Escolha: {
             std::string s;
             for (const char* p = o.pvtcValor; *p; ++p)
@@ -167,6 +170,11 @@ bool LeValor(const OPC_OPCAO& o, const char* pvtc, OPC_VALOR& v) {
             const char* pVirgula = std::strchr(pvtc, ',');
             return pVirgula && LeInteiro(pvtc, pVirgula, o.lMin, o.lMax, v.vtl[0]) &&
                    LeInteiro(pVirgula + 1, pFim, o.lMin, o.lMax, v.vtl[1]);
+        }
+        case kOPC_Fatia: {
+            const char* pBarra = std::strchr(pvtc, '/');
+            return pBarra && LeInteiro(pvtc, pBarra, 1, o.lMax, v.vtl[0]) &&
+                   LeInteiro(pBarra + 1, pFim, 1, o.lMax, v.vtl[1]) && v.vtl[0] <= v.vtl[1];
         }
         case kOPC_Escolha: {
             const size_t iTam = std::strlen(pvtc);

@@ -37,9 +37,9 @@
 //             return OPC_ErroUso(tCMP_Comando, "--seed e --seeds juntos: use um so");
 //         }
 //
-// A value that the command reads itself (a cost specification, a picture name) is an entry whose
-// store is a function of the command's (OPC_TextoLido, or an entry written out with its own
-// pfnGuarda and pvtcPede): false from it refuses the value with the usual message. A new
+// A value that the command reads itself (the weights of --cost, a picture name) is an entry
+// whose store is a function of the command's (OPC_TextoLido, or an entry written out with its
+// own pfnGuarda and pvtcPede): false from it refuses the value with the usual message. A new
 // subcommand adds its OPC_COMANDO to the table of programa/comandos.cpp, which gives it its
 // --help, its place in `susp --help` and in the manual page.
 //
@@ -76,13 +76,14 @@ enum OPC_TIPO : uint8_t {
     kOPC_Saida,      // a file written: non-empty, never the path of another output given
     kOPC_Faixa,      // A-B or A: seeds 0 to 4294967295, A <= B, at most lMax of them
     kOPC_Par,        // E,V: two integers, each from lMin to lMax
+    kOPC_Fatia,      // I/N: two integers with 1 <= I <= N <= lMax
     kOPC_Escolha,    // one of the words of pvtcValor, which are separated by '|'
     kOPC_Recusa,     // not taken by this command: pvtcAjuda is the message (not in the help)
 };
 
 // A value as read, before it is stored into its field.
 struct OPC_VALOR {
-    int64_t vtl[2] = {0, 0};     // kOPC_Inteiro, kOPC_Escolha (index): [0]; kOPC_Par: both
+    int64_t vtl[2] = {0, 0};     // kOPC_Inteiro, kOPC_Escolha (index): [0]; kOPC_Par, kOPC_Fatia
     uint64_t u = 0;              // kOPC_Natural64
     double d = 0;                // kOPC_Decimal
     uint32_t vtu[2] = {0, 0};    // kOPC_Faixa: first and last
@@ -97,7 +98,7 @@ struct OPC_OPCAO {
     int64_t lMin, lMax;     // limits, by kind (see OPC_TIPO)
     const char* pvtcAjuda;  // the help: one line, or more separated by '\n'; null hides it
     // Stores a value read into its field of the command's struct pAlvo; false refuses it (a
-    // value that is read by the command itself, as a cost specification).
+    // value that is read by the command itself, as the weights of --cost).
     bool (*pfnGuarda)(void* pAlvo, const OPC_VALOR& v);
     const char* pvtcPede = nullptr;  // what the value must be, for the message; null: from
                                      // the kind and limits
@@ -163,8 +164,15 @@ struct OPC_FAIXA {
     int64_t Chaos() const { return int64_t{uFim} - uIni + 1; }
 };
 
-constexpr int64_t kOPC_MaxChaos = 1000000;  // --seeds
-constexpr int64_t kOPC_MaxJobs = 4096;      // --jobs; 0 = one per processor
+constexpr int64_t kOPC_MaxChaos = 1000000;   // --seeds
+constexpr int64_t kOPC_MaxJobs = 4096;       // --jobs; 0 = one per processor
+constexpr int64_t kOPC_MaxFatias = 1000000;  // --shard I/N: N at most this
+
+// --shard I/N: share I of N of a command's work (iN 0: the whole of it). A command keeps it in a
+// struct of its own that derives from this one, beside the --part file.
+struct OPC_FATIA {
+    int iI = 0, iN = 0;
+};
 
 // The engine's start as its options ask (--seed, --speed, --ground, --flat, --conventional,
 // --rules). The rules file is only named here; each command loads it (OPC_CarregaRegras).
@@ -254,6 +262,13 @@ bool GuardaFaixa(void* p, const OPC_VALOR& v) {
 template <auto... M>
 bool GuardaOperando(void* p, const char* pvtc) {
     Campo<M...>(p).push_back(pvtc);
+    return true;
+}
+template <auto... M>
+bool GuardaFatia(void* p, const OPC_VALOR& v) {
+    OPC_FATIA& f = Campo<M...>(p);
+    f.iI = static_cast<int>(v.vtl[0]);
+    f.iN = static_cast<int>(v.vtl[1]);
     return true;
 }
 template <auto... M>
@@ -362,6 +377,16 @@ constexpr OPC_OPCAO OPC_Chao(
     const char* pvtcAjuda = "espaco estavel minimo e variacao vertical no inicio (60,10)") {
     static_assert(std::is_same_v<opc::TipoDe<M...>, OPCOESMOTOR>);
     return {"--ground", kOPC_Par, "E,V", 1, 32767, pvtcAjuda, opc::GuardaChao<M...>};
+}
+// A share of the work and the file it is written to, the same in every command that runs shares.
+template <auto... M>
+constexpr OPC_OPCAO OPC_Fatia(const char* pvtcAjuda) {
+    static_assert(std::is_base_of_v<OPC_FATIA, opc::TipoDe<M...>>);
+    return {"--shard", kOPC_Fatia, "I/N", 1, kOPC_MaxFatias, pvtcAjuda, opc::GuardaFatia<M...>};
+}
+template <auto... M>
+constexpr OPC_OPCAO OPC_Parte(const char* pvtcAjuda) {
+    return OPC_Saida<M...>("--part", "ARQ", pvtcAjuda);
 }
 template <auto... M>
 constexpr OPC_OPCAO OPC_Plano(const char* pvtcAjuda = "comeca com chao plano") {

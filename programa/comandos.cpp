@@ -2,12 +2,15 @@
 #include <cstring>
 
 #include "analise/ajuste.h"
+#include "analise/avalia.h"
 #include "analise/compara.h"
+#include "analise/junta.h"
 #include "exporta/exporta.h"
 #include "exporta/importa.h"
 #include "graph/graph.h"
 #include "programa/programa.h"
-// The web page (SUSP_SO_DEMO) carries the demo, compare, tune, export and import: no plot.
+// The web page (SUSP_SO_DEMO) carries the demo, compare, tune, eval, merge and export: no plot
+// (it needs the picture library) and no import (the module keeps within its size).
 #if !defined(SUSP_SO_DEMO)
 #include "graficos/graficos.h"
 #endif
@@ -16,9 +19,12 @@ const PRG_SUBCOMANDO vtPRG_Subcomandos[] = {
     {"compare", CMP_Comando, &tCMP_Comando,
      "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, &tAJU_Comando, "procura a tabela de regras de viagem mais suave"},
+    {"eval", AVA_Comando, &tAVA_Comando,
+     "os indices de tabelas de regras lidas da entrada, uma por linha"},
+    {"merge", JUN_Comando, &tJUN_Comando, "junta as partes de compare ou tune rodados em --shard"},
     {"export", EXP_Comando, &tEXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
-    {"import", IMP_Comando, &tIMP_Comando, "le a tabela de regras de um arquivo FLL, FCL ou FIS"},
 #if !defined(SUSP_SO_DEMO)
+    {"import", IMP_Comando, &tIMP_Comando, "le a tabela de regras de um arquivo FLL, FCL ou FIS"},
     {"plot", GRA_Comando, &tGRA_Comando,
      "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},
 #endif
@@ -35,6 +41,8 @@ void PRG_ListaSubcomandos(FILE* pArq) {
 }
 
 int PRG_Principal(int argc, char** argv) {
+    // Until a run says otherwise, a signal ends the program at once, its temporaries removed.
+    PLT_TrataSinais(false);
     // Every command finds the sprites the same way: the working directory first, then the
     // program's data folders.
     GRF_PastasReserva(PLT_PastasDados());

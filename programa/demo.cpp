@@ -19,7 +19,7 @@
 #include "susp/susp.h"
 // The web page (SUSP_SO_DEMO) carries the demo alone: no recording.
 #if !defined(SUSP_SO_DEMO)
-#include "exporta/gravacao.h"
+#include "gravacao/gravacao.h"
 #endif
 
 namespace {
@@ -108,49 +108,48 @@ int LeOpcoes(int argc, char** argv, OPCOES& o) {
     return -1;
 }
 
-FILE* AbreSaida(const char* pvtcArq) {
-    FILE* pArq = std::fopen(pvtcArq, "w");
-    if (!pArq) fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
-    return pArq;
-}
-
-int FechaSaida(FILE* pArq, const char* pvtcArq) {
-    if (!pArq) return 0;
-    const bool bErro = std::ferror(pArq) != 0;
-    if (std::fclose(pArq) != 0 || bErro) {
-        fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno ? errno : EIO));
-        return 1;
-    }
-    return 0;
-}
-
-// An output written when the run ends (--screenshot, --text): opened before the run, so that a
-// path that cannot be created stops the program before anything runs.
-struct SAIDAFINAL {
-    const char* pvtcNome = nullptr;
-    FILE* pArq = nullptr;
-    int iErro = 0;  // after TerminaSaida: 0 written, else why not
+// The run's output files, each opened (and so checked) before the run and put in place after
+// it, also after a run that failed (they show what happened). Until then the files there before
+// keep what they held.
+struct SAIDAS {
+    PLT_SAIDA* pTraco = nullptr;
+    PLT_SAIDA* pTela = nullptr;
+    PLT_SAIDA* pTexto = nullptr;
+    PLT_SAIDA* pInspetor = nullptr;  // --inspect-png
 };
 
-bool AbreSaidaFinal(SAIDAFINAL& s) {
-    if (!s.pvtcNome) return true;
-    s.pArq = std::fopen(s.pvtcNome, "wb");
-    if (s.pArq) return true;
-    fprintf(stderr, "susp: %s: %s\n", s.pvtcNome, std::strerror(errno));
+bool AbreUma(const char* pvtcArq, PLT_SAIDA*& pSaida) {
+    if (!pvtcArq) return true;
+    pSaida = PLT_AbreSaida(pvtcArq);
+    if (pSaida) return true;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
     return false;
 }
 
-void TerminaSaida(SAIDAFINAL& s, int (*pfnGrava)(FILE*)) {
-    if (!s.pArq) return;
-    if (pfnGrava(s.pArq) != 0) s.iErro = errno;
-    if (std::fclose(s.pArq) != 0 && s.iErro == 0) s.iErro = errno;
-    s.pArq = nullptr;
+// 1 when the output could not be written, with its path and reason on stderr.
+int ConfirmaUma(const char* pvtcArq, PLT_SAIDA*& pSaida) {
+    if (!pSaida) return 0;
+    PLT_SAIDA* p = pSaida;
+    pSaida = nullptr;
+    if (PLT_ConfirmaSaida(p) == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(errno));
+    return 1;
 }
 
-// 1 when the output could not be written, with its path and reason on stderr.
-int RelataSaida(const SAIDAFINAL& s) {
-    if (s.iErro == 0) return 0;
-    fprintf(stderr, "susp: %s: %s\n", s.pvtcNome, std::strerror(s.iErro));
+// The screen or the console as the run left it, into its output (not yet put in place): 0, or
+// the reason it could not be written, the output then given up.
+int GravaFinal(PLT_SAIDA*& pSaida, int (*pfnGrava)(FILE*)) {
+    if (!pSaida || pfnGrava(PLT_FluxoSaida(pSaida)) == 0) return 0;
+    const int iErro = errno;
+    PLT_AbandonaSaida(pSaida);
+    pSaida = nullptr;
+    return iErro;
+}
+
+// 1 when iErro says the output could not be written, with its path and reason on stderr.
+int RelataFinal(const char* pvtcArq, int iErro) {
+    if (iErro == 0) return 0;
+    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
     return 1;
 }
 
@@ -181,10 +180,8 @@ int PreparaInicio(const OPCOESMOTOR& tMotor, CONFIGMOTOR& tConfig, int16_t vtiTa
 
 // The simulation alone: every frame computed, nothing drawn, no platform session.
 // The figures of the run go to pAcum when it is not null.
-int RodaLote(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum) {
-    CONFIGMOTOR tConfig;
-    int16_t vtiTabela[5][5];
-    if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
+int RodaLote(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5],
+             FILE* pTraco, ACUMFIGURAS* pAcum) {
     IMAGEMGRF* pRoda0 = GRF_LerBMP("pneu0.bmp");
     IMAGEMGRF* pRoda1 = GRF_LerBMP("pneu1.bmp");
     int iStatus = 0;
@@ -192,7 +189,8 @@ int RodaLote(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum) {
         iStatus = 1;
     } else {
         const OBSERVADOR tObs = pAcum ? OBSERVADOR{AcumulaFiguras, pAcum} : OBSERVADOR{};
-        if (MOT_Simula(tConfig, vtiTabela, RODAS{pRoda0, pRoda1}, o.lQuadros, pTraco, tObs) != 0) {
+        if (MOT_Simula(tConfig, vtiTabela, RODAS{pRoda0, pRoda1}, o.lQuadros, pTraco, tObs,
+                       PLT_PedidoParar()) != 0) {
             fputs("Faltou memoria gerando chao.\r\n", stderr);
             iStatus = 1;
         }
@@ -210,7 +208,7 @@ void GravaQuadro(void* pCtx, const AMOSTRA& a) {
     GRV_Quadro(static_cast<GRAVACAO*>(pCtx), PLT_TelaColunas(), vtuMarcas, a.iDifInst);
 }
 
-// --record: opened before the run (false: the path cannot be created, said why), closed after
+// --record: opened before the run (false: the path cannot be written, said why), closed after
 // (false: the file could not be written, said why).
 bool AbreGravacao(const char* pvtcArq, GRAVACAO*& pGravacao) {
     if (!pvtcArq) return true;
@@ -240,41 +238,20 @@ void InspetorQuadro(void* pCtx, const AMOSTRA& a) {
     INS_Quadro(*static_cast<INSPETOR*>(pCtx), a);
 }
 
-// The inspector's picture as the run left it, written whole or not at all (PLT_GravaArquivo).
-// 0 done; 1 failed, with the path and the reason on stderr.
-int GravaInspetor(INSPETOR& t, const char* pvtcArq) {
-#if defined(__wasi__)
-    (void)t;
-    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(ENOTSUP));  // no PNG in the page
-    return 1;
-#else
+// The inspector's picture as the run left it, into its output (not yet put in place): 0, or the
+// reason it could not be written, the output then given up. The page has no PNG: ENOTSUP there.
+int GravaInspetor(INSPETOR& t, PLT_SAIDA*& pSaida) {
+    if (!pSaida) return 0;
     INS_Desenha(t);
-    char* pBuf = nullptr;
-    size_t iTam = 0;
-    FILE* pMem = open_memstream(&pBuf, &iTam);
-    int iErro = pMem ? 0 : errno;
-    if (pMem && INS_GravaPng(pMem, t) != 0) iErro = errno;
-    if (pMem && std::fclose(pMem) != 0 && iErro == 0) iErro = errno;
-    if (iErro == 0 && PLT_GravaArquivo(pvtcArq, pBuf, iTam) != 0) iErro = errno;
-    std::free(pBuf);
-    if (iErro == 0) return 0;
-    fprintf(stderr, "susp: %s: %s\n", pvtcArq, std::strerror(iErro));
-    return 1;
-#endif
+    if (INS_GravaPng(PLT_FluxoSaida(pSaida), t) == 0) return 0;
+    const int iErro = errno;
+    PLT_AbandonaSaida(pSaida);
+    pSaida = nullptr;
+    return iErro;
 }
 
-int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
-    CONFIGMOTOR tConfig;
-    int16_t vtiTabela[5][5];
-    if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
-
-    if (o.bHeadless) {
-        PLT_UsaHeadless();
-    } else {
-        PLT_RegistraJanela();
-    }
-    if (o.pvtcRoteiro && PLT_CarregaRoteiro(o.pvtcRoteiro) != 0) return 2;
-
+int RodaDemo(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5],
+             SAIDAS& tSaidas, ACUMFIGURAS* pAcum, GRAVACAO* pGravacao) {
     // The program-wide start state, before the ground is built from it.
     std::memcpy(vtiRegras, vtiTabela, sizeof vtiRegras);
     SementeChao(tConfig.uSemente);
@@ -282,18 +259,13 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     iChaoVertVar = tConfig.iChaoVertVar;
 
     OPCOESANIMA tAnima;
-    tAnima.pTraco = pTraco;
+    tAnima.pTraco = tSaidas.pTraco ? PLT_FluxoSaida(tSaidas.pTraco) : nullptr;
     tAnima.lQuadros = o.lQuadros;
     tAnima.iDivVel = tConfig.iDivVel;
     tAnima.bPlano = tConfig.bPlano;
     tAnima.bConvencional = tConfig.bConvencional;
     if (pAcum) tAnima.vtObservadores[0] = OBSERVADOR{AcumulaFiguras, pAcum};
     if (pGravacao) tAnima.vtObservadores[1] = OBSERVADOR{GravaQuadro, pGravacao};
-    SAIDAFINAL tTela, tTexto;
-    tTela.pvtcNome = o.pvtcTela;
-    tTexto.pvtcNome = o.pvtcTexto;
-    if (!AbreSaidaFinal(tTela) || !AbreSaidaFinal(tTexto)) return 2;
-    if (o.tInspetor.pvtcPng && !SAI_PodeEscrever(o.tInspetor.pvtcPng)) return 2;
     std::unique_ptr<INSPETOR> pInspetor;  // about a megabyte: kept off the stack
     if (o.tInspetor.pvtcPng || o.tInspetor.bJanela) {
         pInspetor = std::make_unique<INSPETOR>();
@@ -315,15 +287,66 @@ int RodaDemo(const OPCOES& o, FILE* pTraco, ACUMFIGURAS* pAcum, GRAVACAO* pGrava
     if (PLT_Lado() != nullptr) PLT_MostraLado();
 
     // The screen and the console as the run left them.
-    TerminaSaida(tTela, PLT_GravaTela);
-    TerminaSaida(tTexto, PLT_GravaTexto);
+    const int iErroTela = GravaFinal(tSaidas.pTela, PLT_GravaTela);
+    const int iErroTexto = GravaFinal(tSaidas.pTexto, PLT_GravaTexto);
     closegraph();
     PLT_PoeLado(nullptr);
-    if ((RelataSaida(tTela) | RelataSaida(tTexto)) != 0) iStatus = 1;
-    if (pInspetor && o.tInspetor.pvtcPng && GravaInspetor(*pInspetor, o.tInspetor.pvtcPng) != 0) {
+    const int iErroInspetor = pInspetor ? GravaInspetor(*pInspetor, tSaidas.pInspetor) : 0;
+    if ((RelataFinal(o.pvtcTela, iErroTela) | RelataFinal(o.pvtcTexto, iErroTexto) |
+         RelataFinal(o.tInspetor.pvtcPng, iErroInspetor)) != 0) {
         iStatus = 1;
     }
     return iStatus;
+}
+
+// Every input of the run, read before any output is touched: the rules file, the ground, the
+// input script. 0, or 2 when one of them is refused (said why).
+int LeEntradas(const OPCOES& o, CONFIGMOTOR& tConfig, int16_t vtiTabela[5][5]) {
+    if (PreparaInicio(o.tMotor, tConfig, vtiTabela) != 0) return 2;
+    if (o.bLote) return 0;
+    if (o.bHeadless) {
+        PLT_UsaHeadless();
+    } else {
+        PLT_RegistraJanela();
+    }
+    if (o.pvtcRoteiro && PLT_CarregaRoteiro(o.pvtcRoteiro) != 0) return 2;
+    return 0;
+}
+
+// One run from its checked inputs to its outputs in place. A signal ends it as the key "q"
+// would, its outputs written whole, with 128 + the signal's number.
+int Roda(const OPCOES& o, const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5]) {
+    // The report is written whole when the run ends; a run that fails leaves none.
+    if (o.pvtcRelatorio && !SAI_PodeEscrever(o.pvtcRelatorio)) return 2;
+    SAIDAS tSaidas;
+    GRAVACAO* pGravacao = nullptr;
+    if (!AbreUma(o.pvtcTraco, tSaidas.pTraco) || !AbreUma(o.pvtcTela, tSaidas.pTela) ||
+        !AbreUma(o.pvtcTexto, tSaidas.pTexto) || !AbreUma(o.tInspetor.pvtcPng, tSaidas.pInspetor) ||
+        !AbreGravacao(o.pvtcGravacao, pGravacao)) {
+        PLT_AbandonaSaida(tSaidas.pTraco);
+        PLT_AbandonaSaida(tSaidas.pTela);
+        PLT_AbandonaSaida(tSaidas.pTexto);
+        PLT_AbandonaSaida(tSaidas.pInspetor);
+        return 2;
+    }
+
+    PLT_TrataSinais(true);
+    ACUMFIGURAS tAcum;
+    ACUMFIGURAS* pAcum = o.pvtcRelatorio ? &tAcum : nullptr;
+    int iStatus = o.bLote
+                      ? RodaLote(o, tConfig, vtiTabela,
+                                 tSaidas.pTraco ? PLT_FluxoSaida(tSaidas.pTraco) : nullptr, pAcum)
+                      : RodaDemo(o, tConfig, vtiTabela, tSaidas, pAcum, pGravacao);
+    if (ConfirmaUma(o.pvtcTraco, tSaidas.pTraco) != 0) iStatus = 1;
+    if (ConfirmaUma(o.pvtcTela, tSaidas.pTela) != 0) iStatus = 1;
+    if (ConfirmaUma(o.pvtcTexto, tSaidas.pTexto) != 0) iStatus = 1;
+    if (ConfirmaUma(o.tInspetor.pvtcPng, tSaidas.pInspetor) != 0) iStatus = 1;
+    if (!FechaGravacao(o.pvtcGravacao, pGravacao)) iStatus = 1;
+    if (pAcum && iStatus == 0 && SAI_Grava(o.pvtcRelatorio, EscreveRelatorio, pAcum) != 0) {
+        iStatus = 1;
+    }
+    PLT_SinaisImediatos();
+    return PLT_StatusSinal(iStatus);
 }
 
 }  // namespace
@@ -337,23 +360,8 @@ int PRG_Demo(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    // The report is written whole when the run ends; a run that fails leaves none.
-    if (o.pvtcRelatorio && !SAI_PodeEscrever(o.pvtcRelatorio)) return 2;
-    FILE* pTraco = nullptr;
-    if (o.pvtcTraco && !(pTraco = AbreSaida(o.pvtcTraco))) return 2;
-    GRAVACAO* pGravacao = nullptr;
-    if (!AbreGravacao(o.pvtcGravacao, pGravacao)) {
-        if (pTraco) std::fclose(pTraco);
-        return 2;
-    }
-
-    ACUMFIGURAS tAcum;
-    ACUMFIGURAS* pAcum = o.pvtcRelatorio ? &tAcum : nullptr;
-    int iStatus = o.bLote ? RodaLote(o, pTraco, pAcum) : RodaDemo(o, pTraco, pAcum, pGravacao);
-    if (FechaSaida(pTraco, o.pvtcTraco) != 0) iStatus = 1;
-    if (!FechaGravacao(o.pvtcGravacao, pGravacao)) iStatus = 1;
-    if (pAcum && iStatus == 0 && SAI_Grava(o.pvtcRelatorio, EscreveRelatorio, pAcum) != 0) {
-        iStatus = 1;
-    }
-    return iStatus;
+    CONFIGMOTOR tConfig;
+    int16_t vtiTabela[5][5];
+    if (LeEntradas(o, tConfig, vtiTabela) != 0) return 2;
+    return Roda(o, tConfig, vtiTabela);
 }

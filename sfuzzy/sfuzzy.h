@@ -61,11 +61,17 @@ inline constexpr SF_CONJUNTO vttSF_ConjPos[5] = {
 // clang-format on
 inline constexpr int16_t kvtiSF_RegrasPadrao[5][5] = SF_REGRAS_PADRAO;
 
-// One inference. Called by the fuzzy suspension once per frame. Overwrites vtfPerts, updates
-// vtfForcas and writes a concept-error line to stderr for every rule entry outside 0..4.
+// One inference. Called by the fuzzy suspension once per frame, and by the surface picture and
+// the inspector once per cell of their grids. Overwrites vtfPerts, updates vtfForcas and writes a
+// concept-error line to stderr for every rule entry outside 0..4.
 int16_t SF_Proc(float fAcel, int16_t iPosY);
 
-// Defuzzification of the five output degrees, in output order. Called only by SF_Proc.
+// Defuzzification of the five output degrees, in output order: the weighted mean of the output
+// singletons, its numerator cut to 16 bits before the division; kSF_ForcaNeutra when the degrees
+// sum to 0. SF_Proc calls it at the end of the rule-by-rule inference, which runs wherever the
+// fast path does not: a table with an entry outside 0..4, a NaN acceleration, a build without
+// SSE2 (the page's WebAssembly); the fast path gives the same bits through a copy of its own.
+// The exports (export and import) call it with one degree at 1 for each output set's force.
 int16_t SF_Forca(float fInfBMe, float fInfMe, float fInfI, float fInfMa, float fInfBMa);
 
 // One table and one last inference per thread: batch runs simulate on several threads at once,

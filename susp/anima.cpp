@@ -82,7 +82,8 @@ void Quadro(ESTADOANIMA& e, bool bDesenha) {
 }
 
 int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const RODAS& tRodas,
-               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs) {
+               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs,
+               const std::atomic<bool>* pbParar) {
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) vtiRegras[i][j] = vtiTabela[i][j];
     }
@@ -107,6 +108,7 @@ int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const 
     // reaches the physics: the clamp after "p" finds the speed in range.
     AMOSTRA a;
     for (int32_t lQuadro = 1; lQuadro <= lQuadros; ++lQuadro) {
+        if (pbParar && pbParar->load(std::memory_order_relaxed)) break;
         Quadro(e, false);
         AmostraQuadro(e, lQuadro, a);
         if (pTraco) TracoLinha(pTraco, a);

@@ -13,9 +13,14 @@
 
 namespace {
 
-// Looks for a key. Sets bFim when the input is over (script spent, window closed): the run
-// then ends here as after "q", without the blanking a key would bring.
+// Looks for a key. Sets bFim when the input is over (script spent, window closed) or a signal
+// asked the run to end: the run then ends here as after "q", without the blanking a key would
+// bring.
 bool TeclaEsperando(bool& bFim) {
+    if (PLT_Sinal() != 0) {
+        bFim = true;
+        return false;
+    }
     if (kbhit()) return true;
     bFim = PLT_FimPedido() != 0;
     return false;

@@ -3,6 +3,7 @@
 // comparisons, tuning, reports). The demo's frame is the same frame plus its drawing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -80,9 +81,11 @@ struct RODAS {
 // rings and virtual clock: the run of `susp --headless` whose script starts it at once ("0 p")
 // and never stops it, ended after frame lQuadros. The table and the ground come from the
 // arguments, so runs on several threads at once are independent. Every frame goes to tObs (and
-// a trace row to pTraco when not null). 0 done; 1 out of memory.
+// a trace row to pTraco when not null). A true *pbParar (when given) ends the run before the
+// next frame, as the key "q" would. 0 done; 1 out of memory.
 int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const RODAS& tRodas,
-               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs);
+               int32_t lQuadros, FILE* pTraco, const OBSERVADOR& tObs,
+               const std::atomic<bool>* pbParar = nullptr);
 
 // What the controller saw and did in the calling thread's last frame, for an instrument that
 // shows it live (the inspector). Read-only: the run fills it, and nothing it holds reaches the

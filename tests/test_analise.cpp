@@ -838,6 +838,13 @@ TEST_F(CompareTabela, Errors) {
         {"compare --csv nao/existe/c.csv --json c.json default", 2,
          "susp: nao/existe/c.csv: No such file or directory"},
         {"compare --json pasta default --csv c.csv", 2, "susp: pasta: Is a directory"},
+        {"compare --shard 0/3 --part p.part default", 2, "--shard pede I/N"},
+        {"compare --shard 4/3 --part p.part default", 2, "--shard pede I/N"},
+        {"compare --shard 1-3 --part p.part default", 2, "--shard pede I/N"},
+        {"compare --shard 1/3 default", 2, "--shard pede --part"},
+        {"compare --part p.part default", 2, "--part pede --shard"},
+        {"compare --shard 1/3 --part nao/existe/p.part default", 2,
+         "susp: nao/existe/p.part: No such file or directory"},
     };
     for (const Caso& c : kCasos) {
         const Saida s = Executa(d_, c.pvtcArgs);

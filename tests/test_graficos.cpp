@@ -202,7 +202,7 @@ std::string Traco(const std::vector<LINHA>& v) {
 
 // ---- The surface ------------------------------------------------------------------------------
 
-const LEIAUTESUPERFICIE& L = tGRA_Superficie;
+const LEIAUTESUPERFICIE& L = tESC_Superficie;
 
 // Whether a cell's centre lies under one of the 25 output set names, drawn at the peaks.
 bool SobRotulo(int i, int j) {
@@ -231,7 +231,7 @@ void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
     ASSERT_TRUE(img.Ok());
     for (int r = 0; r < 485; ++r) {
         const double dForca = 12000 - 16000.0 * r / 484;
-        ASSERT_EQ(img(808 + 11, 168 + r), Rgb(vtuGRA_Viridis[Passo(dForca)])) << "bar row " << r;
+        ASSERT_EQ(img(808 + 11, 168 + r), Rgb(vtuESC_Viridis[Passo(dForca)])) << "bar row " << r;
     }
     int iExatas = 0;
     // The bar's colours, row by row, and the force each row stands for.
@@ -258,7 +258,7 @@ void ConfereSuperficie(const std::string& sPng, const TABELA& t) {
             ASSERT_LE(iForca, dMax + dLinha) << "a=" << a << " p=" << p;
             ++iConferidas;
             if (Passo(iForca - 1) == Passo(iForca + 1)) {
-                ASSERT_EQ(c, Rgb(vtuGRA_Viridis[Passo(iForca)])) << "a=" << a << " p=" << p;
+                ASSERT_EQ(c, Rgb(vtuESC_Viridis[Passo(iForca)])) << "a=" << a << " p=" << p;
                 ++iExatas;
             }
         }
@@ -278,8 +278,8 @@ TEST(Superficie, DefaultTableCellsMatchAnIndependentInferenceThroughTheColourBar
     // The corners of the map: far outside, one rule with strength 1.
     const uint32_t cMin = img(L.iMapaX + 2, L.iMapaY + (L.iLinhas - 1) * L.iCelAlt + 2);
     const uint32_t cMax = img(L.iMapaX + (L.iColunas - 1) * L.iCelLarg + 2, L.iMapaY + 2);
-    EXPECT_EQ(cMin, Rgb(vtuGRA_Viridis[0]));    // MME, -4000
-    EXPECT_EQ(cMax, Rgb(vtuGRA_Viridis[255]));  // MMA, 12000
+    EXPECT_EQ(cMin, Rgb(vtuESC_Viridis[0]));    // MME, -4000
+    EXPECT_EQ(cMax, Rgb(vtuESC_Viridis[255]));  // MMA, 12000
 }
 
 TEST(Superficie, RulesFileTableCellsMatchAnIndependentInference) {
@@ -811,21 +811,18 @@ TEST(Graficos, NamesThatAreNotUtf8AreDrawn) {
 }
 
 // The manual's pictures are what its commands draw (docs/plot.md), byte for byte: lines of 2000
-// frames over 840 pixel columns are stroked through every point.
+// frames over 840 pixel columns are stroked through every point. The commands run from the
+// repository's root, where no sprite is in the working folder.
 TEST(Graficos, TheManualsPicturesAreWhatItsCommandsDraw) {
     Dir d;
-    fs::create_directory(d / "sprites");
     fs::create_directory(d / "docs");
-    for (const char* n : {"pneu0.bmp", "pneu1.bmp", "origem.bmp"}) {
-        fs::copy_file(fs::path(SUSP_SPRITES_DIR) / n, fs::path(d / "sprites") / n);
-    }
     fs::copy_file(fs::path(SUSP_DOCS_DIR) / "suave.regras", fs::path(d / "docs/suave.regras"));
     const std::string sCmd =
-        "cd '" + d / "sprites" + "' && '" SUSP_BINARIO "' --batch --frames 2000 --trace '" +
-        d / "t.csv" + "' && '" SUSP_BINARIO "' plot surface --trace '" + d / "t.csv" +
-        "' --out ../docs/superficie.png && '" SUSP_BINARIO
-        "' compare default conventional ../docs/suave.regras --seeds 1-8 --frames 2000 --plot "
-        "../docs/comparacao.png >/dev/null";
+        "cd '" + (d / ".") +
+        "' && '" SUSP_BINARIO "' --batch --frames 2000 --trace t.csv && '" SUSP_BINARIO
+        "' plot surface --trace t.csv --out docs/superficie.png && '" SUSP_BINARIO
+        "' compare default conventional docs/suave.regras --seeds 1-8 --frames 2000 --plot "
+        "docs/comparacao.png >/dev/null";
     ASSERT_EQ(std::system(sCmd.c_str()), 0);
     for (const char* n : {"superficie.png", "comparacao.png"}) {
         EXPECT_TRUE(Le(d / ("docs/" + std::string(n))) == Le(std::string(SUSP_DOCS_DIR "/") + n))

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "exporta/gravacao.h"
 #include "gif_leitura.h"
 #include "graph/platform/backend.h"
+#include "gravacao/gravacao.h"
 
 namespace {
 

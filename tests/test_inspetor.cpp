@@ -12,7 +12,7 @@
 
 #include "analise/figuras.h"
 #include "cenario.h"
-#include "graficos/graficos.h"
+#include "escala/escala.h"
 #include "inspetor/inspetor.h"
 #include "sfuzzy/sfuzzy.h"
 #include "susp/motor.h"
@@ -242,7 +242,7 @@ TEST(Inspetor, ThePictureShowsTheSurfaceTheFiringRulesTheTrailAndThePoint) {
             if (bBorda || bNome) continue;
             const int16_t iF = SF_Proc(static_cast<float>(L.dAcel0 + i * L.dPassoAcel),
                                        static_cast<int16_t>(L.iPosTopo - j));
-            uint32_t uEsperado = Rgb(vtuGRA_Viridis[GRA_IndiceCor(iF)]);
+            uint32_t uEsperado = Rgb(vtuESC_Viridis[ESC_IndiceCor(iF)]);
             if (g[a][p] > 0) {
                 uEsperado = Tinge(uEsperado, g[a][p]);
                 ++iTingidas;
@@ -279,7 +279,7 @@ TEST(Inspetor, UnderTheConventionalModelThereIsNoSurface) {
     int iViridis = 0;
     for (int y = L.iMapaY; y < L.iMapaY + L.iLinhas * L.iCelAlt; y += 3) {
         for (int x = L.iMapaX; x < L.iMapaX + L.iColunas * L.iCelLarg; x += 2) {
-            for (const auto& c : vtuGRA_Viridis) iViridis += Pixel(v, x, y) == Rgb(c);
+            for (const auto& c : vtuESC_Viridis) iViridis += Pixel(v, x, y) == Rgb(c);
         }
     }
     EXPECT_EQ(iViridis, 0);

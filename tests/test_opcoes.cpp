@@ -234,7 +234,7 @@ TEST(Parser, HelpAndManualNameEveryOptionOfEveryCommand) {
         vtTodos.push_back(s->pComando);
     }
     // The demo and at least these subcommands.
-    for (const char* pvtc : {"compare", "tune", "export", "import", "plot"}) {
+    for (const char* pvtc : {"compare", "tune", "eval", "merge", "export", "import", "plot"}) {
         bool bAchou = false;
         for (const OPC_COMANDO* c : vtTodos)
             bAchou |= c->pvtcNome && std::strcmp(c->pvtcNome, pvtc) == 0;
@@ -408,6 +408,31 @@ TEST_F(Linhas, Compare) {
          "susp: compare: --plot pede um arquivo .png ou .svg: 'x.json'\n"},
         {"compare --csv x.svg --plot x.svg default", 2,
          "susp: compare: --csv e --plot no mesmo arquivo: x.svg\n"},
+        // Shares: 1 <= I <= N <= 1000000, always with the part they write.
+        {"compare --frames 1 --seeds 1-3 --shard 3/3 --part p3 default", 0, ""},
+        {"compare --frames 1 --seeds 1-2 --shard=1000000/1000000 --part=p4 default", 0, ""},
+        {"compare --shard 0/3 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '0/3'\n"},
+        {"compare --shard 4/3 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '4/3'\n"},
+        {"compare --shard 1/0 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '1/0'\n"},
+        {"compare --shard 1/1000001 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '1/1000001'\n"},
+        {"compare --shard 3 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '3'\n"},
+        {"compare --shard=/3 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '/3'\n"},
+        {"compare --shard 1/+3 --part p default", 2,
+         "susp: compare: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '1/+3'\n"},
+        {"compare --shard 1/3 default", 2,
+         "susp: compare: --shard pede --part ARQ (onde gravar a parte)\n"},
+        {"compare --part p default", 2,
+         "susp: compare: --part pede --shard I/N (qual parte rodar)\n"},
+        {"compare --shard 1/3 --part= default", 2,
+         "susp: compare: --part pede um nome de arquivo: ''\n"},
+        {"compare --shard 1/3 --part x --csv x default", 2,
+         "susp: compare: --csv e --part no mesmo arquivo: x\n"},
     };
     ConfereTabela(d_, "compare", kLinhas, std::size(kLinhas));
     // A-A is one ground: the table has its row.
@@ -422,12 +447,25 @@ TEST_F(Linhas, Tune) {
     const std::string vtOk[] = {
         std::string(kPequena) + "--out o.regras --jobs 0",
         std::string(kPequena) + "--out=o.regras --jobs=4096 --frames=1",
+        std::string(kPequena) + "--out o.regras --restarts 10000",
     };
     for (const std::string& s : vtOk) {
         const SAIDA r = Executa(d_, s);
         EXPECT_EQ(r.iStatus, 0) << s << r.sErro;
         EXPECT_TRUE(fs::exists(d_.Caminho() / "o.regras")) << s;
         fs::remove(d_.Caminho() / "o.regras");
+    }
+    // A share writes its part and nothing else; a share may hold no search.
+    const std::string vtFatias[] = {
+        std::string(kPequena) + "--restarts 3 --shard 3/3 --part o.parte",
+        std::string(kPequena) + "--restarts 1 --shard=2/3 --part=o.parte --out o.regras",
+    };
+    for (const std::string& s : vtFatias) {
+        const SAIDA r = Executa(d_, s);
+        EXPECT_EQ(r.iStatus, 0) << s << r.sErro;
+        EXPECT_TRUE(fs::exists(d_.Caminho() / "o.parte")) << s;
+        EXPECT_FALSE(fs::exists(d_.Caminho() / "o.regras")) << s;
+        fs::remove(d_.Caminho() / "o.parte");
     }
     const LINHA kLinhas[] = {
         {"tune --out o.regras --frames 0", 2,
@@ -453,8 +491,89 @@ TEST_F(Linhas, Tune) {
         {"tune --out o.regras --log o.regras", 2,
          "susp: tune: --out e --log no mesmo arquivo: o.regras\n"},
         {"tune --out o.regras --outt x", 2, "susp: tune: opcao invalida: --outt\n"},
+        {"tune --out o.regras --restarts 0", 2,
+         "susp: tune: --restarts pede um inteiro de 1 a 10000: '0'\n"},
+        {"tune --out o.regras --restarts=10001", 2,
+         "susp: tune: --restarts pede um inteiro de 1 a 10000: '10001'\n"},
+        {"tune --restarts 3 --shard 0/3 --part p", 2,
+         "susp: tune: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '0/3'\n"},
+        {"tune --restarts 3 --shard 4/3 --part p", 2,
+         "susp: tune: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '4/3'\n"},
+        {"tune --restarts 3 --shard 1/0 --part p", 2,
+         "susp: tune: --shard pede I/N, inteiros com 1 <= I <= N <= 1000000: '1/0'\n"},
+        {"tune --restarts 3 --shard 1/3", 2,
+         "susp: tune: --shard pede --part ARQ (onde gravar a parte)\n"},
+        {"tune --out o.regras --part p", 2,
+         "susp: tune: --part pede --shard I/N (qual parte rodar)\n"},
+        {"tune --shard 1/3 --part p --time 3", 2,
+         "susp: tune: --time nao vale com --shard: as partes nao se juntariam\n"},
+        {"tune --shard 1/3 --part o.regras --out o.regras", 2,
+         "susp: tune: --out e --part no mesmo arquivo: o.regras\n"},
+        {"tune --shard 1/3 --part r.txt --log ./r.txt", 2,
+         "susp: tune: --log e --part no mesmo arquivo: ./r.txt = r.txt\n"},
     };
     ConfereTabela(d_, "tune", kLinhas, std::size(kLinhas));
+}
+
+TEST_F(Linhas, Eval) {
+    const LINHA kLinhas[] = {
+        // No line on standard input: the heading alone.
+        {"eval --frames 1 --jobs 0", 0, ""},
+        {"eval --frames=1 --jobs=4096 --seeds=0-1 --json --speed 500 --ground 32767,1 --flat", 0,
+         ""},
+        {"eval --frames 0", 2, "susp: eval: --frames pede um inteiro de 1 a 2147483647: '0'\n"},
+        {"eval --jobs 4097", 2, "susp: eval: --jobs pede um inteiro de 0 a 4096: '4097'\n"},
+        {"eval --seeds 0-1000000", 2,
+         "susp: eval: --seeds pede A-B ou A, inteiros de 0 a 4294967295 com A <= B, no maximo "
+         "1000000 chaos: '0-1000000'\n"},
+        {"eval --seed 3 --seeds 1-2", 2, "susp: eval: --seed e --seeds juntos: use um so\n"},
+        {"eval --ground 0,10", 2,
+         "susp: eval: --ground pede E,V com inteiros de 1 a 32767: '0,10'\n"},
+        {"eval --rules r.txt", 2,
+         "susp: eval: --rules nao vale aqui: as tabelas vem da entrada padrao\n"},
+        {"eval --conventional", 2,
+         "susp: eval: --conventional nao vale aqui: as tabelas vem da entrada padrao\n"},
+        {"eval --json=1", 2, "susp: eval: --json nao leva valor: --json=1\n"},
+        {"eval r.txt", 2, "susp: eval: argumento inesperado: r.txt\n"},
+        {"eval --shard 1/2 --part p", 2, "susp: eval: opcao invalida: --shard\n"},
+    };
+    ConfereTabela(d_, "eval", kLinhas, std::size(kLinhas));
+    const SAIDA s = Executa(d_, "eval --frames 1 --seeds 1-2");
+    EXPECT_EQ(s.sSaida.rfind("config,model,seeds,", 0), 0u) << s.sSaida;
+    EXPECT_EQ(s.sSaida.substr(s.sSaida.size() - 7), ",error\n") << s.sSaida;
+}
+
+TEST_F(Linhas, Merge) {
+    // A part of each kind to merge.
+    ASSERT_EQ(
+        Executa(d_, "compare --frames 2 --seeds 1-2 --shard 1/1 --part c.parte default").iStatus,
+        0);
+    ASSERT_EQ(Executa(d_,
+                      "tune --frames 2 --seeds 1-1 --holdout 2-2 --budget 2 --restarts 2 "
+                      "--shard 1/1 --part t.parte")
+                  .iStatus,
+              0);
+    const LINHA kLinhas[] = {
+        {"merge c.parte", 0, ""},
+        {"merge c.parte --csv=m.csv --json m.json --plot m.svg", 0, ""},
+        {"merge t.parte --out=m.regras --log m.log --jobs 4096", 0, ""},
+        {"merge", 2, "susp: merge: falta PARTE\n"},
+        {"merge --csv m.csv", 2, "susp: merge: falta PARTE\n"},
+        {"merge c.parte --csv x --json x", 2, "susp: merge: --csv e --json no mesmo arquivo: x\n"},
+        {"merge t.parte --out x --log x", 2, "susp: merge: --out e --log no mesmo arquivo: x\n"},
+        {"merge c.parte --plot x.jpg", 2,
+         "susp: merge: --plot pede um arquivo .png ou .svg: 'x.jpg'\n"},
+        {"merge c.parte --jobs 4097", 2,
+         "susp: merge: --jobs pede um inteiro de 0 a 4096: '4097'\n"},
+        {"merge t.parte --out=", 2, "susp: merge: --out pede um nome de arquivo: ''\n"},
+        {"merge c.parte --shard 1/2", 2, "susp: merge: opcao invalida: --shard\n"},
+        {"merge c.parte --out x.regras", 2,
+         "susp: merge: partes de compare: --out e --log nao valem\n"},
+        {"merge t.parte --out x.regras --csv x.csv", 2,
+         "susp: merge: partes de tune: --csv, --json e --plot nao valem\n"},
+        {"merge t.parte", 2, "susp: merge: partes de tune pedem --out ARQ\n"},
+    };
+    ConfereTabela(d_, "merge", kLinhas, std::size(kLinhas));
 }
 
 TEST_F(Linhas, Plot) {
@@ -517,7 +636,7 @@ TEST_F(Linhas, EverySubcommandRefusesATableOutsideTheSets) {
 // standard output cannot be written (a full device, a closed descriptor), a message and status 1.
 TEST(Ajuda, HelpAndVersionSayWhenStandardOutputFails) {
     Diretorio d;
-    for (const char* pvtcCmd : {"", "compare ", "tune ", "plot ", "export "}) {
+    for (const char* pvtcCmd : {"", "compare ", "tune ", "eval ", "merge ", "plot ", "export "}) {
         for (const char* pvtcOpcao : {"--help", "--version"}) {
             const std::string sArgs = std::string(pvtcCmd) + pvtcOpcao;
             SCOPED_TRACE(sArgs);
@@ -541,17 +660,30 @@ TEST(Ajuda, HelpAndVersionSayWhenStandardOutputFails) {
     }
 }
 
-// tune whose report cannot be written says so (the table is written first).
+// tune, and the merge of its shares, whose report cannot be written say so (the table is
+// written first).
 TEST(Ajuda, TuneSaysWhenItsReportCannotBeWritten) {
     Diretorio d;
-    const SAIDA s = Executa(
-        d, "tune --frames 1 --seeds 1-1 --holdout 2-2 --budget 1 --out o.regras", ">/dev/full");
-    EXPECT_EQ(s.iStatus, 1);
-    EXPECT_NE(s.sErro.find("susp: tune: saida padrao: No space left on device (a tabela foi "
-                           "gravada em o.regras)\n"),
-              std::string::npos)
-        << s.sErro;
-    EXPECT_TRUE(fs::exists(d.Caminho() / "o.regras"));
+    const char* kTune = "tune --frames 1 --seeds 1-1 --holdout 2-2 --budget 1 ";
+    ASSERT_EQ(Executa(d, std::string(kTune) + "--shard 1/1 --part t.parte").iStatus, 0);
+    const struct {
+        std::string sArgs;
+        const char* pvtcComando;
+    } kCasos[] = {{std::string(kTune) + "--out o.regras", "tune"},
+                  {"merge t.parte --out o.regras", "merge"}};
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.sArgs);
+        fs::remove(d.Caminho() / "o.regras");
+        const std::string& sArgs = c.sArgs;
+        const SAIDA s = Executa(d, sArgs, ">/dev/full");
+        EXPECT_EQ(s.iStatus, 1);
+        EXPECT_NE(s.sErro.find("susp: " + std::string(c.pvtcComando) +
+                               ": saida padrao: No space left on device (a tabela foi gravada "
+                               "em o.regras)\n"),
+                  std::string::npos)
+            << s.sErro;
+        EXPECT_TRUE(fs::exists(d.Caminho() / "o.regras"));
+    }
 }
 
 // Every command finds the sprites the same way: from an empty working folder, the program's data

@@ -135,7 +135,7 @@ TEST(Tune, SameFileAndReportWhateverJobs) {
 TEST(Tune, BudgetIsACountAndEveryEvaluatedTableIsWithin0To4) {
     Diretorio d;
     d.ComSprites();
-    const TUNE r = Tune(d, Pequena());
+    const TUNE r = Tune(d, Pequena({"--restarts", "1"}));
     ASSERT_EQ(r.iStatus, 0) << r.sErro;
     const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
     ASSERT_EQ(v.size(), 120u);
@@ -151,7 +151,7 @@ TEST(Tune, BudgetIsACountAndEveryEvaluatedTableIsWithin0To4) {
 
     Diretorio d2;
     d2.ComSprites();
-    std::vector<std::string> vtArgs = Pequena();
+    std::vector<std::string> vtArgs = Pequena({"--restarts", "1"});
     for (size_t i = 0; i + 1 < vtArgs.size(); ++i) {
         if (vtArgs[i] == "--budget") vtArgs[i + 1] = "45";
     }
@@ -264,9 +264,9 @@ TEST(Tune, RandomSeedSteersOnlyTheJumps) {
     for (int k = 0; k < 2; ++k) {
         Diretorio d;
         d.ComSprites();
-        const TUNE r = Tune(
-            d, {"--frames", "100", "--seeds", "1-2", "--holdout", "10-10", "--budget", "400",
-                "--random-seed", k == 0 ? "1" : "2", "--out", "melhor.regras", "--log", "log.csv"});
+        const TUNE r = Tune(d, {"--frames", "100", "--seeds", "1-2", "--holdout", "10-10",
+                                "--budget", "400", "--random-seed", k == 0 ? "1" : "2",
+                                "--restarts", "1", "--out", "melhor.regras", "--log", "log.csv"});
         ASSERT_EQ(r.iStatus, 0) << r.sErro;
         EXPECT_EQ(r.sSaida.find(" 0 reinicios"), std::string::npos) << r.sSaida;
         vt[k] = LeLog(d.Caminho() / "log.csv");
@@ -276,6 +276,43 @@ TEST(Tune, RandomSeedSteersOnlyTheJumps) {
     while (ix < vt[0].size() && vt[0][ix].sTabela == vt[1][ix].sTabela) ++ix;
     EXPECT_GT(ix, 40u);  // at least the whole first neighbourhood
     EXPECT_LT(ix, vt[0].size());
+}
+
+// --restarts K: K searches one after the other in the log, each with its share of the budget
+// (floor((k+1) B / K) - floor(k B / K)), each opening with the start table, the first going on
+// from it exactly as a lone search with that budget, every other from its own four-rule jump of
+// it; the file holds the cheapest table of all of them.
+TEST(Tune, RestartsAreIndependentSearchesWithTheirShares) {
+    Diretorio d;
+    d.ComSprites();
+    const TUNE r = Tune(d, Pequena({"--restarts", "3", "--budget", "121"}));
+    ASSERT_EQ(r.iStatus, 0) << r.sErro;
+    const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
+    ASSERT_EQ(v.size(), 121u);
+    const size_t vtInicio[] = {0, 40, 80};  // shares 40, 40, 41
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(v[vtInicio[k]].sTabela, kPadrao) << "busca " << k + 1;
+    }
+    for (size_t k : {size_t{1}, size_t{2}}) {
+        const std::string& sSalto = v[vtInicio[k] + 1].sTabela;
+        int iMudadas = 0;
+        for (size_t c = 0; c < 25; ++c) iMudadas += sSalto[c] != kPadrao[c];
+        EXPECT_EQ(iMudadas, 4) << sSalto;
+    }
+    EXPECT_NE(v[41].sTabela, v[81].sTabela);  // jumps of their own
+    EXPECT_EQ(Carrega(d.Caminho() / "melhor.regras"), MaisBarata(v).sTabela);
+    EXPECT_NE(r.sSaida.find("121 avaliacoes em 3 buscas independentes"), std::string::npos)
+        << r.sSaida;
+
+    Diretorio d1;
+    d1.ComSprites();
+    ASSERT_EQ(Tune(d1, Pequena({"--restarts", "1", "--budget", "40"})).iStatus, 0);
+    const std::vector<LINHA> vSo = LeLog(d1.Caminho() / "log.csv");
+    ASSERT_EQ(vSo.size(), 40u);
+    for (size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(vSo[i].sTabela, v[i].sTabela) << i;
+        EXPECT_EQ(vSo[i].dCusto, v[i].dCusto) << i;
+    }
 }
 
 TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
@@ -315,6 +352,15 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
         {"--out", "x.regras", "--rules", "falta.regras"},
         {"--out", "x.regras", "--rules", "sete.regras"},  // 7 is no output set
         {"--out", "x.regras", "--log", "nao/existe/log.csv"},
+        {"--out", "x.regras", "--restarts", "0"},
+        {"--out", "x.regras", "--restarts", "10001"},
+        {"--out", "x.regras", "--shard", "1/3"},    // no --part
+        {"--out", "x.regras", "--part", "p.part"},  // no --shard
+        {"--shard", "0/3", "--part", "p.part"},
+        {"--shard", "4/3", "--part", "p.part"},
+        {"--shard", "1/", "--part", "p.part"},
+        {"--shard", "1/3", "--part", "p.part", "--time", "5"},
+        {"--shard", "1/3", "--part", "nao/existe/p.part"},
     };
     for (const auto& vtArgs : vtCasos) {
         std::string sCaso;
@@ -324,6 +370,7 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
         EXPECT_EQ(r.sErro.rfind("susp: ", 0), 0u) << sCaso << r.sErro;
         EXPECT_EQ(r.sSaida, "") << sCaso;
         EXPECT_FALSE(fs::exists(d.Caminho() / "x.regras")) << sCaso;
+        EXPECT_FALSE(fs::exists(d.Caminho() / "p.part")) << sCaso;
     }
     // A directory that takes no new files, for a user who cannot write there.
     if (geteuid() != 0) {
@@ -339,13 +386,19 @@ TEST(Tune, RefusesBadCommandLinesBeforeAnyWork) {
     EXPECT_NE(r.sSaida.find("accel"), std::string::npos);
 }
 
-// Ctrl+C during a long search: the best table so far is written, the report says so and the
-// status is 130.
-TEST(Tune, InterruptWritesTheBestSoFar) {
-    Diretorio d;
-    d.ComSprites();
+// The log of a running search: the file beside log.csv that becomes it at the end (empty
+// while there is none).
+std::string LogEmCurso(const fs::path& d) {
+    for (const auto& e : fs::directory_iterator(d)) {
+        if (e.path().filename().string().rfind(".susp-", 0) == 0) return LeArquivo(e.path());
+    }
+    return {};
+}
+
+// Starts a long search in d and returns its pid once its log holds more than 60 lines, or -1.
+pid_t BuscaLonga(const Diretorio& d) {
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return -1;
     if (pid == 0) {
         if (chdir(d.Caminho().c_str()) != 0) _exit(99);
         const int fdSaida = open("saida.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -357,26 +410,62 @@ TEST(Tune, InterruptWritesTheBestSoFar) {
               static_cast<char*>(nullptr));
         _exit(98);
     }
-    // Wait until the search has evaluated a few tables.
+    // Until the search has evaluated a few tables (the guard only stops a hung test).
     const auto t0 = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(120)) {
-        if (Divide(LeArquivo(d.Caminho() / "log.csv"), '\n').size() > 60) break;
+        if (Divide(LogEmCurso(d.Caminho()), '\n').size() > 60) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(kill(pid, SIGINT), 0);
+    return pid;
+}
+
+// SIGINT or SIGTERM during a long search: the best table so far is written, the whole log is
+// put in place, the report says so, and the status is 128 + the signal.
+TEST(Tune, ASignalWritesTheBestSoFar) {
+    for (const auto& [iSinal, iStatus] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(iSinal);
+        Diretorio d;
+        d.ComSprites();
+        const pid_t pid = BuscaLonga(d);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, iSinal), 0);
+        int iSis = 0;
+        ASSERT_EQ(waitpid(pid, &iSis, 0), pid);
+        ASSERT_TRUE(WIFEXITED(iSis));
+        EXPECT_EQ(WEXITSTATUS(iSis), iStatus);
+        const std::string sSaida = LeArquivo(d.Caminho() / "saida.txt");
+        const std::string sErro = LeArquivo(d.Caminho() / "erro.txt");
+        EXPECT_NE(sSaida.find("fim: interrompida (Ctrl+C)"), std::string::npos) << sSaida;
+        EXPECT_NE(sErro.find("interrompido"), std::string::npos) << sErro;
+        const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
+        ASSERT_GT(v.size(), 60u);
+        ASSERT_LT(v.size(), 1000000u);
+        EXPECT_EQ(Carrega(d.Caminho() / "melhor.regras"), MaisBarata(v).sTabela);
+        EXPECT_NE(sSaida.find("Chaos reservados"), std::string::npos);
+        EXPECT_EQ(LogEmCurso(d.Caminho()), "");  // no file left beside it
+    }
+}
+
+// Killed outright, a search leaves the files it had not put in place as they were; its log so
+// far is the file beside log.csv, in whole lines.
+TEST(Tune, AKilledSearchLeavesTheOldFilesAndWholeLines) {
+    Diretorio d;
+    d.ComSprites();
+    cenario::EscreveArquivo(d.Caminho() / "log.csv", "o log de antes\n");
+    const pid_t pid = BuscaLonga(d);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
     int iSis = 0;
     ASSERT_EQ(waitpid(pid, &iSis, 0), pid);
-    ASSERT_TRUE(WIFEXITED(iSis));
-    EXPECT_EQ(WEXITSTATUS(iSis), 130);
-    const std::string sSaida = LeArquivo(d.Caminho() / "saida.txt");
-    const std::string sErro = LeArquivo(d.Caminho() / "erro.txt");
-    EXPECT_NE(sSaida.find("fim: interrompida (Ctrl+C)"), std::string::npos) << sSaida;
-    EXPECT_NE(sErro.find("interrompido"), std::string::npos) << sErro;
-    const std::vector<LINHA> v = LeLog(d.Caminho() / "log.csv");
-    ASSERT_GT(v.size(), 60u);
-    ASSERT_LT(v.size(), 1000000u);
-    EXPECT_EQ(Carrega(d.Caminho() / "melhor.regras"), MaisBarata(v).sTabela);
-    EXPECT_NE(sSaida.find("Chaos reservados"), std::string::npos);
+    EXPECT_EQ(LeArquivo(d.Caminho() / "log.csv"), "o log de antes\n");
+    EXPECT_FALSE(fs::exists(d.Caminho() / "melhor.regras"));
+    const std::string sLog = LogEmCurso(d.Caminho());
+    ASSERT_FALSE(sLog.empty());
+    EXPECT_EQ(sLog.back(), '\n');
+    const auto vtLinhas = Divide(sLog, '\n');
+    for (size_t i = 1; i < vtLinhas.size(); ++i) {
+        EXPECT_EQ(Divide(vtLinhas[i], ',').size(), 5u) << vtLinhas[i];
+    }
 }
 
 // --time stops by the clock and says that the result then depends on the machine.

@@ -1,6 +1,6 @@
-// The files the program writes: the screenshot and the text dump, which read the screen and
-// the console grid as they stand (so they work after closegraph too), and the safe
-// replacement of a small file such as the rules file.
+// The files the program writes from the screen: the screenshot and the text dump, which read the
+// screen and the console grid as they stand (so they work after closegraph too), through the
+// output writer of saida.cpp; and where the program's data lies.
 // PLT_SEM_PNG: a build without libpng (the WebAssembly module); there the screenshot fails.
 #include <fcntl.h>
 #if defined(__linux__)
@@ -84,153 +84,7 @@ bool GravaPngRgb(FILE*, const uint8_t*, int, int) {
 }
 #endif
 
-// Writes with fn into a new file at pvtcArq: 0 done, 1 failed.
-int SalvaEm(const char* pvtcArq, int (*fn)(FILE*)) {
-    if (pvtcArq == nullptr) return 1;
-    FILE* pArq = std::fopen(pvtcArq, "wb");
-    if (pArq == nullptr) return 1;
-    const bool bGravou = fn(pArq) == 0;
-    const bool bFechou = std::fclose(pArq) == 0;
-    return bGravou && bFechou ? 0 : 1;
-}
-
-// Every byte or false, errno set by the write that failed.
-bool EscreveTudo(int fd, const char* pvtcTexto, size_t iTam) {
-    while (iTam > 0) {
-        const ssize_t iEscritos = write(fd, pvtcTexto, iTam);
-        if (iEscritos < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        pvtcTexto += iEscritos;
-        iTam -= static_cast<size_t>(iEscritos);
-    }
-    return true;
-}
-
-// Closes fd; false with errno when the close or an earlier step failed (bOk false keeps the
-// earlier errno).
-bool Fecha(int fd, bool bOk) {
-    const int iErro = errno;
-    if (close(fd) != 0 && bOk) return false;
-    errno = iErro;
-    return bOk;
-}
-
-// Straight into the target, as a text file opened for writing would: for a device, a pipe and
-// the like, where there is no good file to keep and a rename would replace the node itself.
-bool GravaDireto(const char* pvtcNome, const char* pvtcTexto, size_t iTam) {
-    const int fd = open(pvtcNome, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    return Fecha(fd, EscreveTudo(fd, pvtcTexto, iTam));
-}
-
-// Over the old content of a regular file, for a directory that takes no new file: the file is
-// never emptied first. The new bytes go over the old from offset 0 in one write, then the file
-// is cut to their length and synced; a failure leaves it whole up to where the write stopped.
-bool GravaNoLugar(const char* pvtcNome, const char* pvtcTexto, size_t iTam) {
-    const int fd = open(pvtcNome, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool bOk = true;
-    const ssize_t iEscritos = pwrite(fd, pvtcTexto, iTam, 0);
-    if (iEscritos < 0) {
-        bOk = false;
-    } else if (static_cast<size_t>(iEscritos) < iTam) {
-        // A short write on a regular file: the next one says why (a full disk, a size limit).
-        bOk = lseek(fd, iEscritos, SEEK_SET) >= 0 &&
-              EscreveTudo(fd, pvtcTexto + iEscritos, iTam - static_cast<size_t>(iEscritos));
-    }
-    bOk = bOk && ftruncate(fd, static_cast<off_t>(iTam)) == 0;
-    bOk = bOk && (fsync(fd) == 0 || errno == EINVAL);
-    return Fecha(fd, bOk);
-}
-
-// The new text goes to a fresh file next to the target and is renamed over it only once every
-// write and the close succeeded: a failed save never leaves a good file half written. 1 done;
-// 0 failed with errno; -1 when no file could be created beside the target (errno tells why).
-int GravaPorTroca(const char* pvtcAlvo, const struct stat* pAntigo, const char* pvtcTexto,
-                  size_t iTam) {
-    static const char kModelo[] = ".susp-XXXXXX";
-    const char* pBarra = std::strrchr(pvtcAlvo, '/');
-    const size_t iDir = pBarra ? static_cast<size_t>(pBarra - pvtcAlvo) + 1 : 0;
-    char* pvtcTemp = static_cast<char*>(std::malloc(iDir + sizeof kModelo));
-    if (!pvtcTemp) {
-        errno = ENOMEM;
-        return 0;
-    }
-    std::memcpy(pvtcTemp, pvtcAlvo, iDir);
-    std::memcpy(pvtcTemp + iDir, kModelo, sizeof kModelo);
-
-    const int fd = mkostemp(pvtcTemp, O_CLOEXEC);
-    if (fd < 0) {
-        std::free(pvtcTemp);
-        return -1;
-    }
-
-    // The permissions a newly created text file would get, or those of the file replaced.
-    // umask can only be read by setting it; the program has one thread.
-    mode_t iModo;
-    if (pAntigo) {
-        iModo = pAntigo->st_mode & 07777;
-    } else {
-        const mode_t iMascara = umask(0);
-        umask(iMascara);
-        iModo = 0666 & ~iMascara;
-    }
-    bool bOk = fchmod(fd, iModo) == 0;
-    if (bOk && pAntigo) {
-        // Keeps the owner where that is allowed (a save by root); elsewhere a refusal is harmless.
-        [[maybe_unused]] const int iDono = fchown(fd, pAntigo->st_uid, pAntigo->st_gid);
-    }
-    bOk = bOk && EscreveTudo(fd, pvtcTexto, iTam);
-    // On disk before the rename, or a crash could leave an empty file under the old name.
-    bOk = bOk && (fsync(fd) == 0 || errno == EINVAL);
-    bOk = Fecha(fd, bOk);
-    if (bOk && std::rename(pvtcTemp, pvtcAlvo) != 0) bOk = false;
-    if (!bOk) {
-        const int iErro = errno;  // the failing operation's, not the clean-up's
-        unlink(pvtcTemp);
-        errno = iErro;
-    }
-    std::free(pvtcTemp);
-    return bOk ? 1 : 0;
-}
-
 }  // namespace
-
-int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam) {
-    // A link is followed to the file it names, so that the link stays a link.
-    const char* pvtcAlvo = pvtcNome;
-    char* pvtcResolvido = nullptr;
-    struct stat tAntigo;
-    bool bExiste = lstat(pvtcNome, &tAntigo) == 0;
-    if (bExiste && S_ISLNK(tAntigo.st_mode)) {
-        pvtcResolvido = realpath(pvtcNome, nullptr);
-        // A dangling link: writing through it creates the file it names, if anything can.
-        if (!pvtcResolvido) return GravaDireto(pvtcNome, pvtcTexto, iTam) ? 0 : 1;
-        pvtcAlvo = pvtcResolvido;
-        bExiste = stat(pvtcAlvo, &tAntigo) == 0;
-    }
-    bool bOk;
-    if (bExiste && !S_ISREG(tAntigo.st_mode)) {
-        bOk = GravaDireto(pvtcAlvo, pvtcTexto, iTam);
-    } else if (bExiste && faccessat(AT_FDCWD, pvtcAlvo, W_OK, AT_EACCESS) != 0) {
-        // A file that could not be opened for writing is not replaced behind its back either.
-        bOk = false;
-    } else {
-        const int iTroca = GravaPorTroca(pvtcAlvo, bExiste ? &tAntigo : nullptr, pvtcTexto, iTam);
-        // The directory takes no new file, but the file itself may be written: over it, then.
-        if (iTroca < 0 && bExiste) {
-            bOk = GravaNoLugar(pvtcAlvo, pvtcTexto, iTam);
-        } else {
-            bOk = iTroca > 0;
-        }
-    }
-    const int iErro = errno;
-    std::free(pvtcResolvido);
-    errno = iErro;
-    return bOk ? 0 : 1;
-}
 
 const char* const* PLT_PastasDados() {
     static std::string vtcInstalada, vtcFonte;
@@ -299,12 +153,21 @@ int PLT_GravaTexto(FILE* pArq) {
     return bOk ? 0 : 1;
 }
 
+namespace {
+int GravaTelaCom(FILE* pArq, const void*) {
+    return PLT_GravaTela(pArq);
+}
+int GravaTextoCom(FILE* pArq, const void*) {
+    return PLT_GravaTexto(pArq);
+}
+}  // namespace
+
 int PLT_SalvaTela(const char* pvtcArq) {
-    return SalvaEm(pvtcArq, PLT_GravaTela);
+    return PLT_GravaCom(pvtcArq, GravaTelaCom, nullptr);
 }
 
 int PLT_SalvaTexto(const char* pvtcArq) {
-    return SalvaEm(pvtcArq, PLT_GravaTexto);
+    return PLT_GravaCom(pvtcArq, GravaTextoCom, nullptr);
 }
 
 int PLT_GravaPngRgb(FILE* pArq, const uint8_t* pvtuRgb, int iLarg, int iAltura) {

@@ -10,6 +10,7 @@
 // While graphics is off they are the process's own streams.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -130,12 +131,55 @@ int PLT_SalvaTexto(const char* pvtcArq);
 // fails). 0 done; 1 failed, errno says why (EIO when nothing else does). Nothing is printed.
 int PLT_GravaTela(FILE* pArq);
 int PLT_GravaTexto(FILE* pArq);
-// Makes iTam bytes the whole content of the file pvtcNome, never leaving a good file half
-// written: the bytes go to a new file beside it, renamed over it once complete. A link is
-// written through; a device, a pipe and the like are written straight; a writable file in a
-// directory that takes no new file is rewritten in place (never emptied before the new bytes
-// are in). A file that may not be written is left alone. 0 done; 1 failed, errno says why.
+
+// ---- Output files ----
+// Every file the program writes goes through here. A regular file (or a new one) is written
+// into a fresh file beside it and renamed over it once complete, so a failure never destroys
+// what was there and never leaves a cut file under its name; a writable file in a folder that
+// takes no new file is kept in memory and written over its old content at the end; a link is
+// followed to what it names; a pipe or a device is written straight; a name of an open
+// descriptor (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that
+// descriptor. A file that may not be written is left alone.
+struct PLT_SAIDA;
+// Opens the output: null when it cannot be written, errno telling why (nothing is touched
+// then). Opening is also the check that the path can be written.
+PLT_SAIDA* PLT_AbreSaida(const char* pvtcNome);
+// Whether the output could be opened, as PLT_AbreSaida would find it, with nothing touched: a
+// pipe, a device or a descriptor is looked at, not opened. 0 it could; 1 not, errno says why.
+// For work that checks its outputs first and writes them when it ends.
+int PLT_ConfereSaida(const char* pvtcNome);
+// Where the bytes go while the output is open.
+FILE* PLT_FluxoSaida(PLT_SAIDA* pSaida);
+// Puts what was written in place and frees pSaida. 0 done; 1 failed, errno says why (the
+// target then keeps what it held, unless it is a pipe, a device or a descriptor).
+int PLT_ConfirmaSaida(PLT_SAIDA* pSaida);
+// Gives the output up and frees pSaida (null: nothing): the target keeps what it held.
+void PLT_AbandonaSaida(PLT_SAIDA* pSaida);
+// The whole content at once: iTam bytes. 0 done; 1 failed, errno says why.
 int PLT_GravaArquivo(const char* pvtcNome, const char* pvtcTexto, size_t iTam);
+// The content as pfnEscreve writes it (0 written; nonzero failed, errno kept). 0 done; 1 failed,
+// errno says why.
+int PLT_GravaCom(const char* pvtcNome, int (*pfnEscreve)(FILE* pArq, const void* pCtx),
+                 const void* pCtx);
+
+// ---- Signals ----
+// SIGINT and SIGTERM from here on: with bAdiado the first one is only noted (PLT_Sinal,
+// PLT_PedidoParar) for the work to end at its next boundary, and a second one ends the program
+// at once; without it the first ends the program at once. Ending at once removes every
+// temporary file of an open output (their targets keep what they held), writes the message of
+// PLT_MensagemSinal and exits with 128 + the signal's number.
+void PLT_TrataSinais(bool bAdiado);
+// From here on a signal ends at once; one already noted does so now.
+void PLT_SinaisImediatos();
+// The text written to standard error when a signal ends the program at once (null: none).
+void PLT_MensagemSinal(const char* pvtcTexto);
+// The first signal received (SIGINT, SIGTERM), 0 before it.
+int PLT_Sinal();
+// True once a signal asked the work to stop.
+const std::atomic<bool>* PLT_PedidoParar();
+// iStatus, or 128 + the signal's number when a signal ended a run that would have exited 0.
+int PLT_StatusSinal(int iStatus);
+
 // The folders that hold the program's data (its sprites), a list ended by a null: the
 // installed one beside the program (PREFIX/share/susp for PREFIX/bin/susp) and, for a program
 // run from its build tree, the sprites of its source tree.

@@ -140,8 +140,8 @@ for n, d in enumerate(dif):
     assert delays[n] == carry // 10, (n, delays[n], d)
     carry %= 10
 PY
-# A request to quit from outside (the window manager's close, or a TERM signal: SDL turns both
-# into a quit) ends the run as "q" does, at a prompt too: status 0, the text dump written.
+# A TERM signal ends the run as "q" does, at a prompt too: status 143 (128 + SIGTERM), the text
+# dump written.
 rm -f "$T/texto.txt"
 (cd "$T" && exec "$SUSP" --text texto.txt) >"$T/app.out" 2>&1 &
 APP=$!
@@ -150,10 +150,10 @@ xdotool type --delay 60 -- 'a'
 sleep 0.5
 kill -TERM "$APP"
 i=0; while kill -0 "$APP" 2>/dev/null; do
-  i=$((i + 1)); [ $i -le 100 ] || fail "did not exit on a quit request"; sleep 0.1
+  i=$((i + 1)); [ $i -le 100 ] || fail "did not exit on a TERM signal"; sleep 0.1
 done
 rc=0; wait "$APP" || rc=$?; APP=
-[ "$rc" = 0 ] || fail "exit status $rc after a quit request"
-grep -q '^Alterar regra (acel,pos,val):' "$T/texto.txt" || fail "no text dump after a quit request"
+[ "$rc" = 143 ] || fail "exit status $rc after a TERM signal"
+grep -q '^Alterar regra (acel,pos,val):' "$T/texto.txt" || fail "no text dump after a TERM signal"
 
 echo "PASS: window $WIN, screen checked, keys taken, exit status 0"

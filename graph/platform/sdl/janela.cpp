@@ -896,9 +896,14 @@ bool EsperaEvento() {
     return true;
 }
 
+// Closed, or asked to end by a signal (which interrupts the wait on the display).
+bool Fechada() {
+    return bFechada || PLT_Sinal() != 0;
+}
+
 int EsperaTecla() {
     Bombeia();
-    while (PLT_FilaVazia() && !bFechada && !bLinhaCancelada) {
+    while (PLT_FilaVazia() && !Fechada() && !bLinhaCancelada) {
         Apresenta(true);
         if (!EsperaEvento()) break;  // it cannot wait: give up rather than spin
     }
@@ -907,7 +912,7 @@ int EsperaTecla() {
         return -1;
     }
     if (!PLT_FilaVazia()) return 1;
-    return bFechada ? -1 : 0;
+    return Fechada() ? -1 : 0;
 }
 
 // Called while the run is paused and no key waits: shows the screen and sleeps until SDL has
@@ -916,14 +921,14 @@ int EsperaTecla() {
 // so a key is taken without waiting for the next tick.
 void EsperaPausa() {
     Bombeia();
-    if (!PLT_FilaVazia() || bFechada) return;
+    if (!PLT_FilaVazia() || Fechada()) return;
     Apresenta(true);
     EsperaEvento();
     bLeituraLivre = true;
 }
 
 int Fim() {
-    return bFechada ? 1 : 0;
+    return Fechada() ? 1 : 0;
 }
 
 const PLT_BACKEND tJanela = {Abre,          Fecha,       T0,  LeTique,

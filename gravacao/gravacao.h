@@ -12,8 +12,10 @@ inline constexpr int kGRV_Altura = 480;
 
 struct GRAVACAO;
 
-// Creates (or empties) the GIF file. Called by main before the run, so that a bad path is
-// reported before anything runs. Null when the file cannot be created, errno telling why.
+// Opens the GIF file as the platform's output writer does (PLT_AbreSaida): the file there
+// before keeps what it held until GRV_Fecha puts the whole recording in place. Called before
+// the run, so that a bad path is reported before anything runs. Null when the file cannot be
+// written, errno telling why.
 GRAVACAO* GRV_Abre(const char* pvtcArq);
 
 // Called after each frame with the screen as the frame left it, the bands of it that may have
@@ -27,6 +29,7 @@ GRAVACAO* GRV_Abre(const char* pvtcArq);
 void GRV_Quadro(GRAVACAO* pGrv, const uint8_t* pTela, const uint32_t* pvtuMarcas, int16_t iDifInst);
 
 // Called once after the run: waits for the images still on their way, writes the last one,
-// which keeps its own frame's iDifInst as its delay, closes the file and frees pGrv. 0 done;
-// 1 when a write failed (errno tells why).
+// which keeps its own frame's iDifInst as its delay, and the trailer, puts the file in place and
+// frees pGrv. 0 done; 1 when a write failed (errno tells why; the file there before keeps what
+// it held).
 int GRV_Fecha(GRAVACAO* pGrv);

@@ -1,12 +1,13 @@
 // The colour scale and the surface's grid, shared by the cairo pictures and by the inspector,
 // which draws without cairo: nothing here draws.
+#include "escala/escala.h"
+
 #include <cmath>
 #include <cstdint>
 
-#include "graficos/graficos.h"
 #include "sfuzzy/sfuzzy.h"
 
-const LEIAUTESUPERFICIE tGRA_Superficie{};
+const LEIAUTESUPERFICIE tESC_Superficie{};
 
 EIXO LEIAUTESUPERFICIE::Acel() const {
     return EIXO{dAcel0 - dPassoAcel / 2, dAcel0 + (iColunas - 0.5) * dPassoAcel,
@@ -24,7 +25,7 @@ EIXO LEIAUTESUPERFICIE::Barra() const {
 }
 
 // viridis (van der Walt and Smith), its 256 published steps rounded to bytes.
-const uint8_t vtuGRA_Viridis[256][3] = {
+const uint8_t vtuESC_Viridis[256][3] = {
     {68, 1, 84},    {68, 2, 86},    {69, 4, 87},    {69, 5, 89},    {70, 7, 90},    {70, 8, 92},
     {70, 10, 93},   {70, 11, 94},   {71, 13, 96},   {71, 14, 97},   {71, 16, 99},   {71, 17, 100},
     {71, 19, 101},  {72, 20, 103},  {72, 22, 104},  {72, 23, 105},  {72, 24, 106},  {72, 26, 108},
@@ -70,21 +71,21 @@ const uint8_t vtuGRA_Viridis[256][3] = {
     {246, 230, 32}, {248, 230, 33}, {251, 231, 35}, {253, 231, 37},
 };
 
-int GRA_IndiceCor(double dForca) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+int ESC_IndiceCor(double dForca) {
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     const double d = (dForca - l.dForcaMin) / (l.dForcaMax - l.dForcaMin) * 255.0;
     if (!(d > 0)) return 0;
     if (d >= 255) return 255;
     return static_cast<int>(std::lround(d));
 }
 
-float GRA_AcelDaColuna(int i) {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+float ESC_AcelDaColuna(int i) {
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     return static_cast<float>(l.dAcel0 + i * l.dPassoAcel);
 }
 
-int16_t GRA_PosDaLinha(int j) {
-    return static_cast<int16_t>(tGRA_Superficie.iPosTopo - j);
+int16_t ESC_PosDaLinha(int j) {
+    return static_cast<int16_t>(tESC_Superficie.iPosTopo - j);
 }
 
 namespace {
@@ -111,7 +112,7 @@ int Pico(F fGrau, int iN, G fValor) {
 }
 
 CELULASREGRA CalculaCelulas() {
-    const LEIAUTESUPERFICIE& l = tGRA_Superficie;
+    const LEIAUTESUPERFICIE& l = tESC_Superficie;
     constexpr auto& kAcel = vtpSF_Acel;
     constexpr auto& kPos = vtpSF_PosPneu;
     CELULASREGRA c;
@@ -120,27 +121,27 @@ CELULASREGRA CalculaCelulas() {
         c.vtiCol1[k] = c.vtiLin1[k] = -1;
     }
     for (int i = 0; i < l.iColunas; ++i) {
-        const int k = Maior(kAcel, GRA_AcelDaColuna(i));
+        const int k = Maior(kAcel, ESC_AcelDaColuna(i));
         if (i < c.vtiCol0[k]) c.vtiCol0[k] = i;
         c.vtiCol1[k] = i;
     }
     for (int j = 0; j < l.iLinhas; ++j) {
-        const int k = Maior(kPos, GRA_PosDaLinha(j));
+        const int k = Maior(kPos, ESC_PosDaLinha(j));
         if (j < c.vtiLin0[k]) c.vtiLin0[k] = j;
         c.vtiLin1[k] = j;
     }
     for (int k = 0; k < 5; ++k) {
-        c.vtiColPico[k] = Pico([k](int i) { return kAcel[k](GRA_AcelDaColuna(i)); }, l.iColunas,
-                               [](int i) { return GRA_AcelDaColuna(i); });
-        c.vtiLinPico[k] = Pico([k](int j) { return kPos[k](GRA_PosDaLinha(j)); }, l.iLinhas,
-                               [](int j) { return static_cast<float>(GRA_PosDaLinha(j)); });
+        c.vtiColPico[k] = Pico([k](int i) { return kAcel[k](ESC_AcelDaColuna(i)); }, l.iColunas,
+                               [](int i) { return ESC_AcelDaColuna(i); });
+        c.vtiLinPico[k] = Pico([k](int j) { return kPos[k](ESC_PosDaLinha(j)); }, l.iLinhas,
+                               [](int j) { return static_cast<float>(ESC_PosDaLinha(j)); });
     }
     return c;
 }
 
 }  // namespace
 
-const CELULASREGRA& GRA_CelulasRegra() {
+const CELULASREGRA& ESC_CelulasRegra() {
     static const CELULASREGRA c = CalculaCelulas();
     return c;
 }
