@@ -146,7 +146,9 @@ WASM_RECURSOS ?= -msimd128 -mnontrapping-fptoint -msign-ext -mbulk-memory
 # The module's vector code (-msimd128): the optimizer is told that it may stay.
 WASM_OPT   += --enable-simd --enable-nontrapping-float-to-int --enable-sign-ext --enable-bulk-memory
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
-WASM_LINK   = --target=wasm32-wasi -fno-exceptions $(WASM_LTO) \
+# A stack of 1 MB, not the linker's 64 KB: with calls inlined across files, tune's closing report
+# (the held-out grounds evaluated in blocks) needs more than that.
+WASM_LINK   = --target=wasm32-wasi -fno-exceptions $(WASM_LTO) -Wl,-z,stack-size=1048576 \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
 # The page's module also gives its script the default rules file (programa/pagina.cpp), the
