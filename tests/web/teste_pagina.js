@@ -12,7 +12,7 @@
 //   4. Phones (touch emulated): the screen's size in portrait and landscape; pad taps give the
 //      program the codes key presses give; the text field feeds a prompt.
 //   5. The store: junk in the local storage never stops the page; the file list's actions.
-//   6. ?comando=: export, compare, tune and the demo's batch and scripted runs (a script as
+//   6. ?comando=: export, compare, tune, eval and the demo's batch and scripted runs (a script as
 //      &entrada=) print and write what the program does.
 //   Then: offline after the first visit (the service worker).
 //   7. susp-offline.html from file://: scripted runs equal the headless screenshot; a command.
@@ -901,6 +901,9 @@ async function Comandos(browser, sBase) {
     {sArgs: 'tune --out t.txt --budget 30 --frames 400 --seeds 1-2 --holdout 5-6 --rules meu.txt',
      mArquivos: {'meu.txt': sMeu}, vtsSaidas: ['t.txt']},
     {sArgs: 'tune --budget 5'},
+    // eval: tables on standard input, a bad line answered in its place.
+    {sArgs: 'eval --seeds 1-2 --frames 300', sEntrada: '2222222222222222222222222\n0123401234012340123401234\nruim\n'},
+    {sArgs: 'eval --json --frames 200 --flat', sEntrada: '1 2 2 2 3;3 3 2 2 3;0 1 2 3 4;1 2 2 1 1;1 2 2 2 0;60 10\n'},
     // Standard input from &entrada=: a script read from "-".
     {sArgs: '--batch --frames 40 --trace t.csv', vtsSaidas: ['t.csv']},
     {sArgs: '--headless --keys - --frames 90 --trace t.csv', sEntrada: '0 p\n30 t\n60 E\n', vtsSaidas: ['t.csv']},
