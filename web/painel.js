@@ -74,27 +74,44 @@ class PoolTrabalhadores {
 }
 
 // The command's work for the workers: the tasks (command lines) and how their results make the
-// command's result (output, errors, status, files). Where the module cuts a comparison into
-// shares (bPartes: it has `susp merge`) and there are several workers and seeds, the tasks are
-// `--shard I/N --part FILE` for I = 1..N, and junta runs `merge PART...` with the outputs, whose
-// bytes are those of the whole command; otherwise the command runs whole, in one worker.
-// pfnRoda(vtsArgs, vtArquivosMais) runs one more command in the pool.
+// command's result (output, errors, status, files). Where the module cuts work into shares
+// (bPartes: it has `susp merge`) and there are several workers, a comparison over several seeds
+// or a tuning of several restarts becomes the tasks `--shard I/N --part FILE` for I = 1..N, and
+// junta runs `merge PART...` with the outputs (compare's --csv and --json, tune's --out and
+// --log), whose bytes are those of the whole command; otherwise the command runs whole, in one
+// worker. pfnRoda(vtsArgs, vtArquivosMais) runs one more command in the pool.
 function PlanoDoComando(vtsArgs, nTrabalhadores, bPartes) {
   const tInteiro = {vtTarefas: [vtsArgs], junta: async (vtResultados) => vtResultados[0]};
-  if (!bPartes || vtsArgs[1] !== 'compare') return tInteiro;
+  const sCmd = vtsArgs[1];
+  if (!bPartes || !['compare', 'tune'].includes(sCmd)) return tInteiro;
   // The words of an option, given as `--name value` or `--name=value`.
+  const vtsComValor = sCmd === 'compare' ? ['--seeds', '--csv', '--json']
+                                          : ['--restarts', '--out', '--log', '--time'];
+  const vtsDoMerge = sCmd === 'compare' ? ['--csv', '--json'] : ['--out', '--log'];
   const vtsParte = [], vtsSaidas = [];
-  let sSementes = null;
+  const tValor = {};
   for (let k = 0; k < vtsArgs.length; ++k) {
     const s = vtsArgs[k];
     const sNome = s.startsWith('--') && s.includes('=') ? s.slice(0, s.indexOf('=')) : s;
-    const vtsOpcao = sNome === s && ['--seeds', '--csv', '--json'].includes(s) && k + 1 < vtsArgs.length
+    const vtsOpcao = sNome === s && vtsComValor.includes(s) && k + 1 < vtsArgs.length
         ? [s, vtsArgs[++k]] : [s];
-    if (sNome === '--seeds') sSementes = sNome === s ? vtsOpcao[1] : s.slice(s.indexOf('=') + 1);
-    (['--csv', '--json'].includes(sNome) ? vtsSaidas : vtsParte).push(...vtsOpcao);
+    if (vtsComValor.includes(sNome)) {
+      tValor[sNome] = sNome === s ? vtsOpcao[1] : s.slice(s.indexOf('=') + 1);
+    }
+    (vtsDoMerge.includes(sNome) ? vtsSaidas : vtsParte).push(...vtsOpcao);
   }
-  const vtlFaixa = /^\d+-\d+$/.test(sSementes || '') ? sSementes.split('-').map(Number) : [1, 1];
-  const n = Math.min(nTrabalhadores, vtlFaixa[1] - vtlFaixa[0] + 1);
+  let nTrabalho;
+  if (sCmd === 'compare') {
+    const sSementes = tValor['--seeds'] || '';
+    const vtlFaixa = /^\d+-\d+$/.test(sSementes) ? sSementes.split('-').map(Number) : [1, 1];
+    nTrabalho = vtlFaixa[1] - vtlFaixa[0] + 1;
+  } else {
+    // tune without --out (or with --time, which shares refuse) runs whole and says why itself.
+    if (tValor['--out'] === undefined || tValor['--time'] !== undefined) return tInteiro;
+    const sReinicios = tValor['--restarts'] === undefined ? '4' : tValor['--restarts'];
+    nTrabalho = /^\d+$/.test(sReinicios) ? Number(sReinicios) : 1;
+  }
+  const n = Math.min(nTrabalhadores, nTrabalho);
   if (!(n >= 2)) return tInteiro;
   const vtsPartes = Array.from({length: n}, (_, k) => '.parte' + (k + 1));
   return {
@@ -108,7 +125,7 @@ function PlanoDoComando(vtsArgs, nTrabalhadores, bPartes) {
   };
 }
 
-// Whether a compare over these words may be cut into shares at all (before asking the module).
+// Whether a command over these words may be cut into shares at all (before asking the module).
 function PodeFatiar(vtsArgs, nTrabalhadores) {
   return PlanoDoComando(vtsArgs, nTrabalhadores, true).vtTarefas.length > 1;
 }
@@ -435,6 +452,7 @@ function PainelDaPagina(tPagina) {
       pGrafico.hidden = false;
     }
     pPainel.dataset.codigo = String(tRes.iCodigo);
+    pPainel.dataset.partes = String(tPlano.vtTarefas.length);  // the shares it was cut into
     pPainel.dataset.estado = 'terminou';
     pRodar.disabled = false;
     pParar.disabled = true;

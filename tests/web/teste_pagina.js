@@ -956,26 +956,27 @@ async function Comandos(browser, sBase) {
 
 // ---- The panel: compare and tune in Web Workers ----
 // Its fields give the command line it shows; the run in 1 or 3 workers prints the native
-// program's bytes for that line, writes its files into the store, and shows progress and chart.
+// program's bytes for that line, writes its files into the store, and shows progress and chart;
+// in 3 workers a compare of several seeds and a tune of its 4 restarts are cut into shares.
 async function Painel(browser, sBase) {
   const sMeu = '1 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 0\n60 10\n';
   const sLink = '#regras=0222332223012341221112220&chao=55,11';
   const kCasos = [
     {sNome: 'compare of default and conventional', mCampos: {painelsementes: '1-3', painelquadros: '600'},
      sEsperado: 'compare --seeds 1-3 --frames 600 --csv comparacao.csv --json comparacao.json default conventional',
-     vtsSaidas: ['comparacao.csv', 'comparacao.json']},
+     vtsSaidas: ['comparacao.csv', 'comparacao.json'], iTrabalho: 3},
     {sNome: 'compare of the current table, a stored file and default on one ground', sLink,
      mArquivos: {'meu.txt': sMeu}, vtsMarca: ['atual.txt', 'meu.txt', 'conventional'],
      mCampos: {painelsementes: '4', painelquadros: '700', painelchao: '50,12', painelvel: '7'}, bPlano: true,
      sEsperado: 'compare --seed 4 --frames 700 --ground 50,12 --speed 7 --flat --csv comparacao.csv ' +
                 '--json comparacao.json atual.txt default meu.txt',
-     vtsSaidas: ['comparacao.csv', 'comparacao.json']},
+     vtsSaidas: ['comparacao.csv', 'comparacao.json'], iTrabalho: 1},
     {sNome: 'tune from a stored file', sComando: 'tune', mArquivos: {'meu.txt': sMeu}, sInicio: 'meu.txt',
      mCampos: {painelsementes: '1-2', painelreserva: '5-6', painelquadros: '300', painelorcamento: '30',
                painelcusto: 'accel=1,travel=0.5', painelnomesaida: 'afinada.txt'},
      sEsperado: 'tune --seeds 1-2 --holdout 5-6 --frames 300 --cost accel=1,travel=0.5 --budget 30 ' +
                 '--rules meu.txt --out afinada.txt',
-     vtsSaidas: ['afinada.txt']},
+     vtsSaidas: ['afinada.txt'], iTrabalho: 4},
   ];
   for (const c of kCasos) {
     for (const iTrab of [1, 3]) {
@@ -1008,6 +1009,7 @@ async function Painel(browser, sBase) {
       const p = await page.evaluate(() => ({
         sSaida: document.querySelector('#painelsaida').textContent,
         iCodigo: Number(document.querySelector('#painel').dataset.codigo),
+        iPartes: Number(document.querySelector('#painel').dataset.partes),
         dProgresso: document.querySelector('#painelprogresso').value,
         bGrafico: !document.querySelector('#painelgrafico').hidden,
         vtsBaixar: [...document.querySelectorAll('#painelbaixar button')].map((b) => b.dataset.arquivo),
@@ -1030,6 +1032,10 @@ async function Painel(browser, sBase) {
               `${sQual}: the table equals susp ${c.sEsperado.split(' ')[0]}'s standard output, and ` +
               `${c.vtsSaidas.join(', ')} its files` + (vtsDiferem.length ? ` — ${vtsDiferem.join(', ')} differ` : '') +
               (p.sSaida !== r.stdout ? ` — "${p.sSaida}" vs "${r.stdout}"` : ''));
+      // Cut into a share a worker where there is work to share (seeds of compare, restarts of
+      // tune), else run whole.
+      confere(p.iPartes === Math.min(iTrab, c.iTrabalho),
+              `${sQual}: ` + (p.iPartes > 1 ? `run in ${p.iPartes} shares merged by susp merge` : 'run whole'));
       confere(c.vtsSaidas.every((s) => p.vtsBaixar.includes(s) && p.vtsLista.includes(s)),
               `${sQual}: ${c.vtsSaidas.join(', ')} offered to download and in the file list`);
       if (c.sComando !== 'tune') {
