@@ -60,11 +60,17 @@ deps-web:
 # The browser test's one npm package (playwright-core, pinned in tests/web/package-lock.json),
 # installed again whenever the lock file changes. Its own browser download is never used: the
 # test drives Debian's chromium. Some Node.js packages bring npm; Debian's comes apart, as npm.
+# Without network (or npm) nothing stops here: the browser test is then skipped, and says so.
 deps-npm: deps-test
-	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory PKGS_NPM=npm deps-npm-apt || true
 	@if [ ! -f tests/web/node_modules/.package-lock.json ] || \
 	    [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then \
-	  cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	  if ! command -v npm >/dev/null 2>&1; then \
+	    echo "deps-npm: npm missing: the browser test (pagina_chromium) will be skipped"; \
+	  elif ! (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund); then \
+	    rm -rf tests/web/node_modules; \
+	    echo "deps-npm: npm ci failed (no network?): the browser test (pagina_chromium) will be skipped"; \
+	  fi; \
 	fi
 
 deps-npm-apt:
@@ -103,6 +109,7 @@ BUILD_WEB  ?= build-web
 WEB_PORT   ?= 8000
 WASM_CXX   ?= clang++-14
 WASM_OPT   ?= wasm-opt
+WASM_DIS   ?= wasm-dis
 # The web backend stands in for the window: the build without SDL2's stand-in is left out.
 WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                 $(wildcard sfuzzy/*.cpp graph/*.cpp graph/platform/*.cpp \
@@ -110,64 +117,107 @@ WEB_FONTES  = $(filter-out graph/platform/sem_janela.cpp, \
                   opcoes/*.cpp)) \
               programa/main.cpp programa/comandos.cpp programa/demo.cpp programa/pagina.cpp \
               analise/figuras.cpp analise/saida.cpp inspetor/inspetor.cpp inspetor/lado.cpp \
-              escala/escala.cpp
-WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
-# compare, tune and merge with their shards and parts, compiled for the module (no threads there:
-# the units run on the calling thread) for a page that runs shares in Web Workers. The page's
-# module does not carry them yet; obj/lotes.wasm, a command-line module of the three over the
-# same objects, lets tests/web/confere_lotes_wasm.sh check them against the program.
-WEB_LOTES   = analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp analise/lotes.cpp \
-              analise/compara.cpp analise/compara_partes.cpp analise/junta.cpp \
+              escala/escala.cpp analise/paralelo.cpp analise/progresso.cpp analise/utf8.cpp \
+              $(WEB_LOTES) analise/avalia.cpp exporta/exporta.cpp
+# compare, tune, eval and merge with their shards and parts (no threads in the module: the units
+# run on the calling thread). The page's panel runs shares in Web Workers and merges them;
+# obj/lotes.wasm, a command-line module of compare, tune and merge over the same objects, lets
+# tests/web/confere_lotes_wasm.sh check them against the program under Node.js's WASI.
+WEB_LOTES   = analise/lotes.cpp analise/compara.cpp analise/compara_partes.cpp analise/junta.cpp \
               analise/ajuste.cpp analise/ajuste_tabela.cpp analise/ajuste_busca.cpp \
               analise/ajuste_relatorio.cpp analise/ajuste_partes.cpp
-WEB_LOTES_OBJS = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_LOTES))
+WEB_OBJS    = $(patsubst %.cpp,$(BUILD_WEB)/obj/%.o,$(WEB_FONTES))
 WEB_LOTES_BASE = $(filter-out $(BUILD_WEB)/obj/programa/% $(BUILD_WEB)/obj/inspetor/% \
-                   $(BUILD_WEB)/obj/graficos/%,$(WEB_OBJS))
+                   $(BUILD_WEB)/obj/analise/avalia.o $(BUILD_WEB)/obj/exporta/%,$(WEB_OBJS))
 WEB_LOTES_WASM = $(BUILD_WEB)/obj/lotes.wasm
+# Code that runs once a command, not once a frame: compiled for size (the module stays small
+# enough to download at once).
+WEB_PEQUENOS = programa/main.cpp programa/comandos.cpp programa/demo.cpp opcoes/opcoes.cpp \
+               analise/saida.cpp analise/progresso.cpp analise/utf8.cpp $(WEB_LOTES) \
+               analise/avalia.cpp exporta/exporta.cpp
 WEB_FONTE_H = $(BUILD)/graph/gerado/graph/platform/fonte_vga.h
 # No exceptions or RTTI: the program uses neither. The numbers are evaluated as written
 # (no contraction), as in the native build. libpng is not there: the screenshot is off.
-WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -ffp-contract=off \
+WASM_FLAGS  = --target=wasm32-wasi -std=c++20 -O2 $(WASM_RECURSOS) $(WASM_LTO) -fno-exceptions -fno-rtti -ffp-contract=off \
               -Wall -Wextra -DPLT_SEM_PNG -DSUSP_SO_DEMO -I. -I$(BUILD)/graph/gerado \
               -include graph/platform/web/posix_wasi.h
+WASM_LTO   ?= -flto
+WASM_RECURSOS ?= -msimd128 -mnontrapping-fptoint -msign-ext -mbulk-memory
+# The module's vector code (-msimd128): the optimizer is told that it may stay.
+WASM_OPT   += --enable-simd --enable-nontrapping-float-to-int --enable-sign-ext --enable-bulk-memory
 # The C library's stdin, stdout and stderr go to the console (graph/platform/web/wasi_fluxos.cpp).
-WASM_LINK   = --target=wasm32-wasi -fno-exceptions -Wl,--strip-all \
+# A stack of 1 MB, not the linker's 64 KB: with calls inlined across files, tune's closing report
+# (the held-out grounds evaluated in blocks) needs more than that.
+WASM_LINK   = --target=wasm32-wasi -fno-exceptions $(WASM_LTO) -Wl,-z,stack-size=1048576 \
               -Wl,--wrap=__wasi_fd_write -Wl,--wrap=__wasi_fd_read \
               -Wl,--export=WEB_vtuPilhaEspera -Wl,--export=WEB_iTamPilhaEspera
-# The page's module also gives its script the default rules file (programa/pagina.cpp).
-WASM_LINK_PAGINA = $(WASM_LINK) -Wl,--export=WEB_pvtcRegrasPadrao
+# The page's module also gives its script the default rules file (programa/pagina.cpp), the
+# configuration hook and its table of functions.
+WASM_LINK_PAGINA = $(WASM_LINK) -Wl,--export=WEB_pvtcRegrasPadrao -Wl,--export=WEB_pfnConfiguracao \
+                   -Wl,--export-table
 WEB_ARQS    = $(BUILD_WEB)/index.html $(BUILD_WEB)/susp.js $(BUILD_WEB)/inspetor.js \
-              $(BUILD_WEB)/susp.wasm \
+              $(BUILD_WEB)/painel.js \
+              $(BUILD_WEB)/sw.js $(BUILD_WEB)/susp.wasm \
               $(addprefix $(BUILD_WEB)/,pneu0.bmp pneu1.bmp origem.bmp)
+# The page in one file that opens from the disk (file://).
+WEB_UNICO   = $(BUILD_WEB)/susp-offline.html
 
 web: deps deps-web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target graph
-	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_LOTES_WASM)
-	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes)"
+	$(MAKE) --no-print-directory -j $(JOBS) $(WEB_ARQS) $(WEB_UNICO) $(WEB_LOTES_WASM)
+	@echo "page: $(BUILD_WEB)/ ($$(cat $(WEB_ARQS) | wc -c) bytes hosted, without obj/)"
+	@echo "single file: $(WEB_UNICO) ($$(cat $(WEB_UNICO) | wc -c) bytes)"
 
-$(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H)
+$(WEB_UNICO): $(WEB_ARQS) tools/pagina_offline.py
+	python3 tools/pagina_offline.py $(BUILD_WEB) $@
+
+# The compiler's flags as last used: objects made with other flags are made again.
+WEB_SELO = $(BUILD_WEB)/obj/flags.txt
+$(WEB_SELO): FORCE
 	@mkdir -p $(dir $@)
-	$(WASM_CXX) $(WASM_FLAGS) -MMD -MP -c $< -o $@
+	@echo '$(WASM_CXX) $(WASM_FLAGS) | $(WASM_LINK)' | cmp -s - $@ || \
+	  echo '$(WASM_CXX) $(WASM_FLAGS) | $(WASM_LINK)' > $@
+FORCE:
 
--include $(WEB_OBJS:.o=.d) $(WEB_LOTES_OBJS:.o=.d) $(BUILD_WEB)/obj/tests/web/lotes_wasm.d
+$(BUILD_WEB)/obj/%.o: %.cpp $(WEB_FONTE_H) $(WEB_SELO)
+	@mkdir -p $(dir $@)
+	$(WASM_CXX) $(WASM_FLAGS) $(if $(filter $<,$(WEB_PEQUENOS)),-Oz) -MMD -MP -c $< -o $@
+
+-include $(WEB_OBJS:.o=.d) $(BUILD_WEB)/obj/tests/web/lotes_wasm.d
 
 # No waits in these commands: no Asyncify pass.
-$(WEB_LOTES_WASM): $(WEB_LOTES_BASE) $(WEB_LOTES_OBJS) $(BUILD_WEB)/obj/tests/web/lotes_wasm.o
+$(WEB_LOTES_WASM): $(WEB_LOTES_BASE) $(BUILD_WEB)/obj/tests/web/lotes_wasm.o
 	$(WASM_CXX) $(WASM_LINK) $^ -o $@
 
-# Asyncify lets the module's waits (susp.espera) return to the page and resume later.
-$(BUILD_WEB)/susp.wasm: $(WEB_OBJS)
+# Asyncify lets the module's waits (susp.espera) return to the page and resume later. Only the
+# functions that can be on the stack during a wait are instrumented (tools/asyncify_lista.py);
+# the names it needs are stripped afterwards. WEB_NUNCA_ESPERA: functions that never wait
+# although an indirect call of theirs has the type of one that does.
+WEB_NUNCA_ESPERA = __wrap___wasi_fd_write __stdio_write __stdout_write sn_write __fwritex \
+                   __overflow __towrite fflush fprintf fputc fputs fwrite printf printf_core puts \
+                   snprintf vfprintf vsnprintf 'operator\20new\28unsigned\20long\29' \
+                   'operator\20new\5b\5d\28unsigned\20long\29' \
+                   'operator\20new\28unsigned\20long\2c\20std::nothrow_t\20const&\29' \
+                   'operator\20new\5b\5d\28unsigned\20long\2c\20std::nothrow_t\20const&\29'
+$(BUILD_WEB)/susp.wasm: $(WEB_OBJS) $(WEB_SELO) tools/asyncify_lista.py
 	$(WASM_CXX) $(WASM_LINK_PAGINA) $(WEB_OBJS) -o $(BUILD_WEB)/obj/susp-sem-async.wasm
+	$(WASM_DIS) $(BUILD_WEB)/obj/susp-sem-async.wasm -o $(BUILD_WEB)/obj/susp-sem-async.wat
+	python3 tools/asyncify_lista.py $(BUILD_WEB)/obj/susp-sem-async.wat WEB_Espera \
+	  $(WEB_NUNCA_ESPERA) > $(BUILD_WEB)/obj/asyncify.txt
 	$(WASM_OPT) $(BUILD_WEB)/obj/susp-sem-async.wasm --asyncify \
-	  --pass-arg=asyncify-imports@susp.espera -O2 -o $@
+	  --pass-arg=asyncify-imports@susp.espera \
+	  "--pass-arg=asyncify-onlylist@$$(cat $(BUILD_WEB)/obj/asyncify.txt)" \
+	  -O2 --strip-debug --strip-producers -o $@
 
 $(BUILD_WEB)/%.html: web/%.html
 	@mkdir -p $(dir $@)
 	cp $< $@
+# The scripts without their indentation, comment lines and empty lines (none of them is inside
+# a string): what a visitor downloads; the commented text is web/.
 $(BUILD_WEB)/%.js: web/%.js
 	@mkdir -p $(dir $@)
-	cp $< $@
+	sed -e 's/^[ \t]*//' -e '/^\/\//d' -e '/^$$/d' $< > $@
 $(BUILD_WEB)/%.bmp: sprites/%.bmp
 	@mkdir -p $(dir $@)
 	cp $< $@

@@ -4,15 +4,18 @@
 #include "analise/avalia.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
+#if !defined(__wasi__)
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
+#endif
 
 #include "analise/ajuste_interno.h"
 #include "analise/compara.h"
@@ -20,6 +23,45 @@
 #include "opcoes/opcoes.h"
 
 namespace {
+
+#if defined(__wasi__)
+// The page's module has one thread: no reader and no workers are started, so the writer's loop
+// reads each line and runs its units itself and never waits; the lock is then nothing.
+struct TRAVA {
+    void lock() {}
+    void unlock() {}
+};
+struct ESPERA {
+    void notify_one() {}
+    void notify_all() {}
+    template <typename G>
+    void wait(G&) {}
+    template <typename G, typename P>
+    void wait(G&, P) {}
+};
+template <typename T>
+struct GUARDA {
+    explicit GUARDA(T&) {}
+};
+template <typename T>
+struct UNICA {
+    explicit UNICA(T&) {}
+    void lock() {}
+    void unlock() {}
+};
+struct FIO {
+    bool joinable() const { return false; }
+    void join() {}
+};
+#else
+using TRAVA = std::mutex;
+using ESPERA = std::condition_variable;
+template <typename T>
+using GUARDA = std::lock_guard<T>;
+template <typename T>
+using UNICA = std::unique_lock<T>;
+using FIO = std::thread;
+#endif
 
 // One input line and its answer.
 struct PEDIDO {
@@ -37,8 +79,8 @@ struct ESTADO {
     RODAS tRodas;
     bool bJson = false;
 
-    std::mutex m;
-    std::condition_variable cvTrabalho, cvResposta;
+    TRAVA m;
+    ESPERA cvTrabalho, cvResposta;
     std::deque<std::unique_ptr<PEDIDO>> vtPedidos;   // from the first not yet written
     long lPrimeiro = 0;                              // the line number of vtPedidos.front()
     std::deque<std::pair<PEDIDO*, int>> vtUnidades;  // (table, ground) not yet taken
@@ -58,7 +100,7 @@ bool LeUma(ESTADO& e, ENTRADA& tEnt) {
     const int iChaos = static_cast<int>(e.uFim - e.uIni + 1);
     const ssize_t n = getline(&tEnt.pvtc, &tEnt.iCap, stdin);
     if (n < 0) {
-        std::lock_guard<std::mutex> g(e.m);
+        GUARDA<TRAVA> g(e.m);
         e.bFimEntrada = true;
         e.cvTrabalho.notify_all();
         e.cvResposta.notify_one();
@@ -74,7 +116,7 @@ bool LeUma(ESTADO& e, ENTRADA& tEnt) {
         p->vtFig.resize(static_cast<size_t>(iChaos));
         p->iFaltam = iChaos;
     }
-    std::lock_guard<std::mutex> g(e.m);
+    GUARDA<TRAVA> g(e.m);
     if (p->sErro.empty()) {
         for (int k = 0; k < iChaos; ++k) e.vtUnidades.emplace_back(p.get(), k);
     }
@@ -84,11 +126,13 @@ bool LeUma(ESTADO& e, ENTRADA& tEnt) {
     return true;
 }
 
+#if !defined(__wasi__)
 void Le(ESTADO& e) {
     ENTRADA tEnt;
     while (LeUma(e, tEnt)) {
     }
 }
+#endif
 
 void AcumulaFig(void* pCtx, const AMOSTRA& a) {
     FIG_Acumula(*static_cast<ACUMFIGURAS*>(pCtx), a);
@@ -104,16 +148,17 @@ void Roda(ESTADO& e, std::pair<PEDIDO*, int> u) {
         MOT_Simula(tConfig, u.first->t.vti, e.tRodas, e.lQuadros, nullptr, tObs) != 0;
     // Only this unit's slot is written; the count is the lock's.
     u.first->vtFig[static_cast<size_t>(u.second)] = FIG_Resultado(tAcum, kFIG_Fuzzy);
-    std::lock_guard<std::mutex> g(e.m);
+    GUARDA<TRAVA> g(e.m);
     e.bSemMemoria = e.bSemMemoria || bFalhou;
     if (--u.first->iFaltam == 0) e.cvResposta.notify_one();
 }
 
+#if !defined(__wasi__)
 void Trabalha(ESTADO& e) {
     for (;;) {
         std::pair<PEDIDO*, int> u;
         {
-            std::unique_lock<std::mutex> g(e.m);
+            UNICA<TRAVA> g(e.m);
             e.cvTrabalho.wait(g, [&] { return !e.vtUnidades.empty() || e.bFimTrabalho; });
             if (e.vtUnidades.empty()) return;
             u = e.vtUnidades.front();
@@ -122,6 +167,7 @@ void Trabalha(ESTADO& e) {
         Roda(e, u);
     }
 }
+#endif
 
 void Responde(const ESTADO& e, const PEDIDO& p) {
     CMP_RESULTADO r;
@@ -306,12 +352,13 @@ int AVA_Comando(int argc, char** argv) {
     // The threads that can be had (a process limit may refuse them): without a reader this
     // thread reads a line whenever every answer before it is written, and without workers it
     // runs the units itself while it waits.
-    std::thread tLeitor;
+    FIO tLeitor;
+    std::vector<FIO> vtTrab;
+#if !defined(__wasi__)
     try {
         tLeitor = std::thread(Le, std::ref(e));
     } catch (const std::system_error&) {
     }
-    std::vector<std::thread> vtTrab;
     for (int j = 0; j < iJobs; ++j) {
         try {
             vtTrab.emplace_back(Trabalha, std::ref(e));
@@ -319,12 +366,13 @@ int AVA_Comando(int argc, char** argv) {
             break;
         }
     }
+#endif
     ENTRADA tEnt;
     int iStatus = 0;
     for (;;) {
         std::unique_ptr<PEDIDO> p;
         {
-            std::unique_lock<std::mutex> g(e.m);
+            UNICA<TRAVA> g(e.m);
             for (;;) {
                 if (!e.vtPedidos.empty() && e.vtPedidos.front()->iFaltam == 0) break;
                 if (e.vtPedidos.empty() && e.bFimEntrada) break;
@@ -355,12 +403,12 @@ int AVA_Comando(int argc, char** argv) {
         }
     }
     {
-        std::lock_guard<std::mutex> g(e.m);
+        GUARDA<TRAVA> g(e.m);
         e.bFimTrabalho = true;
         e.vtUnidades.clear();
         e.cvTrabalho.notify_all();
     }
-    for (std::thread& t : vtTrab) t.join();
+    for (FIO& t : vtTrab) t.join();
     if (e.bSemMemoria) {
         fputs("susp: eval: Faltou memoria gerando chao.\n", stderr);
         iStatus = 1;

@@ -171,8 +171,13 @@ int CMP_Executa(const CMP_PEDIDO& tPedido, const RODAS& tRodas, CMP_RESULTADO& t
     PROGRESSO tProg;
     PRG_Inicia(tProg, "compare", lUnidades * tPedido.lQuadros);
 #if defined(__wasi__)
-    // No threads in the page's module: the units run here, without the line.
-    PAR_ParaCada(lUnidades, tPedido.iJobs, RodaUnidade, &t);
+    // No threads in the page's module: the units run here in order, the progress told between
+    // them (the page shows it; standard error gets the line only where it is a terminal).
+    for (int64_t i = 0; i < lUnidades; ++i) {
+        RodaUnidade(&t, i);
+        PRG_Mostra(tProg, t.lFeitos.load(std::memory_order_relaxed));
+    }
+    PRG_Termina(tProg, t.lFeitos.load());
 #else
     // The workers run on their own threads and this one only draws the line; where no thread
     // can be started, this one works and draws nothing until the end.

@@ -5,6 +5,13 @@
 #include <chrono>
 #include <cstdio>
 
+#if defined(__wasi__)
+// The page's module: the work done so far goes to the page as well (web/susp.js), which shows
+// it beside the panel; standard error gets the line only where it is a terminal, as natively.
+extern "C" __attribute__((import_module("susp"), import_name("progresso"))) void WEB_Progresso(
+    double dFeitos, double dTotal);
+#endif
+
 namespace {
 
 int64_t AgoraMs() {
@@ -35,6 +42,9 @@ void PRG_Inicia(PROGRESSO& p, const char* pvtcRotulo, int64_t lTotal) {
 }
 
 void PRG_Mostra(PROGRESSO& p, int64_t lFeitos, const char* pvtcExtra) {
+#if defined(__wasi__)
+    WEB_Progresso(static_cast<double>(lFeitos), static_cast<double>(p.lTotal));  // page throttles
+#endif
     if (!p.bAtivo) return;
     const int64_t lAgora = AgoraMs();
     if (p.lUltimoMs >= 0 && lAgora - p.lUltimoMs < 200) return;
@@ -43,6 +53,9 @@ void PRG_Mostra(PROGRESSO& p, int64_t lFeitos, const char* pvtcExtra) {
 }
 
 void PRG_Termina(PROGRESSO& p, int64_t lFeitos, const char* pvtcExtra) {
+#if defined(__wasi__)
+    WEB_Progresso(static_cast<double>(lFeitos), static_cast<double>(p.lTotal));
+#endif
     if (!p.bAtivo) return;
     Desenha(p, lFeitos, pvtcExtra);
     fputc('\n', stderr);

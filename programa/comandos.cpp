@@ -1,21 +1,21 @@
 // The table of subcommands and the entry's choice among them.
 #include <cstring>
 
-#include "graph/graph.h"
-#include "programa/programa.h"
-// The web page (SUSP_SO_DEMO) carries the demo alone: no subcommands.
-#if !defined(SUSP_SO_DEMO)
 #include "analise/ajuste.h"
 #include "analise/avalia.h"
 #include "analise/compara.h"
 #include "analise/junta.h"
 #include "exporta/exporta.h"
 #include "exporta/importa.h"
+#include "graph/graph.h"
+#include "programa/programa.h"
+// The web page (SUSP_SO_DEMO) carries the demo, compare, tune, eval, merge and export: no plot
+// (it needs the picture library) and no import (the module keeps within its size).
+#if !defined(SUSP_SO_DEMO)
 #include "graficos/graficos.h"
 #endif
 
 const PRG_SUBCOMANDO vtPRG_Subcomandos[] = {
-#if !defined(SUSP_SO_DEMO)
     {"compare", CMP_Comando, &tCMP_Comando,
      "compara tabelas de regras e a suspensao convencional no mesmo chao"},
     {"tune", AJU_Comando, &tAJU_Comando, "procura a tabela de regras de viagem mais suave"},
@@ -23,6 +23,7 @@ const PRG_SUBCOMANDO vtPRG_Subcomandos[] = {
      "os indices de tabelas de regras lidas da entrada, uma por linha"},
     {"merge", JUN_Comando, &tJUN_Comando, "junta as partes de compare ou tune rodados em --shard"},
     {"export", EXP_Comando, &tEXP_Comando, "o controlador fuzzy em FLL, FCL ou FIS"},
+#if !defined(SUSP_SO_DEMO)
     {"import", IMP_Comando, &tIMP_Comando, "le a tabela de regras de um arquivo FLL, FCL ou FIS"},
     {"plot", GRA_Comando, &tGRA_Comando,
      "graficos: superficie de controle, conjuntos, uma rodada (PNG/SVG)"},

@@ -118,6 +118,8 @@ int MOT_Simula(const CONFIGMOTOR& tConfig, const int16_t vtiTabela[5][5], const 
     return 0;
 }
 
+const ESTADOANIMA* pEstadoDemo = nullptr;
+
 int Anima(const OPCOESANIMA& tOpcoes) {
     if (tOpcoes.pTraco) TracoCabecalho(tOpcoes.pTraco);
     ESTADOANIMA e{};
@@ -135,6 +137,7 @@ int Anima(const OPCOESANIMA& tOpcoes) {
         return 1;
     }
     ValoresIniciais(e, tOpcoes.iDivVel, tOpcoes.bPlano, tOpcoes.bConvencional);
+    pEstadoDemo = &e;
 
     AMOSTRA a;
     for (int32_t lQuadro = 1;; ++lQuadro) {
@@ -145,6 +148,7 @@ int Anima(const OPCOESANIMA& tOpcoes) {
         if (tOpcoes.lQuadros > 0 && lQuadro >= tOpcoes.lQuadros) break;
         if (!PassoComandos(e)) break;
     }
+    pEstadoDemo = nullptr;
     LiberaSprites(e);
     return 0;
 }

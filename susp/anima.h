@@ -76,6 +76,10 @@ struct ESTADOANIMA {
     int16_t vtiCordas[640];
 };
 
+// The demo's run while Anima runs it, null before and after: the page reads the setup the user
+// has reached (speed, model, ground kind) from it between two frames.
+extern const ESTADOANIMA* pEstadoDemo;
+
 // One frame: its physics always; with bDesenha also the scene, the panel and the sprites.
 // Ends with the hand-over of the current rows as the previous ones.
 void Quadro(ESTADOANIMA& e, bool bDesenha);

@@ -37,6 +37,8 @@ void Encerra();
 // The generator's start state (1 unless the command line says otherwise). Called by main
 // before IniciaChao.
 void SementeChao(uint32_t uInicio);
+// The start state the demo was given by SementeChao (1 before).
+extern uint32_t uSementeDemo;
 // A batch run's fresh ground on the calling thread: the rings released and built again from
 // this start state and these ground parameters, as at program start. 0 done, 1 out of memory.
 int RefazChao(uint32_t uInicio, int16_t iMinComp, int16_t iVertVar);

@@ -133,8 +133,11 @@ void Encerra() {
     if (pvtiChao) delete[] pvtiChao;
 }
 
+uint32_t uSementeDemo = 1;
+
 void SementeChao(uint32_t uInicio) {
     uSemente = uInicio;
+    uSementeDemo = uInicio;
 }
 
 void LiberaChao() {

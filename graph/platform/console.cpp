@@ -15,13 +15,10 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "graph/platform/fonte_vga.h"
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
+#include "graph/platform/vetor128.h"
 
 namespace {
 
@@ -175,37 +172,30 @@ ssize_t EscreveSaida(void*, const char* pBuf, size_t iTam) {
         int n = nPLT_CelulasPendentes;
         for (; i < iTam && j < kPLT_Colunas - 1 && !Controle(static_cast<uint8_t>(pBuf[i]));
              ++i, ++j) {
-#if defined(__SSE2__)
+#if PLT_VETOR128
             // Sixteen characters at once when none is a control code and the row's last column
             // is not among them: the cells that need their glyph are found together and queued
             // in column order, as one by one.
             while (i + 16 <= iTam && j + 16 <= kPLT_Colunas - 1) {
-                const __m128i vTexto = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBuf + i));
-                const __m128i vControle =
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(vTexto, _mm_set1_epi8('\r')),
-                                              _mm_cmpeq_epi8(vTexto, _mm_set1_epi8('\n'))),
-                                 _mm_cmpeq_epi8(vTexto, _mm_set1_epi8('\b')));
-                if (_mm_movemask_epi8(vControle) != 0) break;
+                const V128 vTexto = V128_Le(pBuf + i);
+                const V128 vControle = V128_Ou(V128_Ou(V128_Igual8(vTexto, V128_Todos8('\r')),
+                                                       V128_Igual8(vTexto, V128_Todos8('\n'))),
+                                               V128_Igual8(vTexto, V128_Todos8('\b')));
+                if (V128_Mascara8(vControle) != 0) break;
                 std::memcpy(pGrade + j, pBuf + i, 16);
-                const __m128i vBit = _mm_set1_epi32(static_cast<int>(uBit));
+                const V128 vBit = V128_Todos32(static_cast<int32_t>(uBit));
                 const auto Intactas = [&](int k) {  // -1 in the lanes of cells not intact
-                    const __m128i v = _mm_loadu_si128(
-                        reinterpret_cast<const __m128i*>(vtuPLT_CelulasIntactas + j + k));
-                    return _mm_cmpeq_epi32(_mm_and_si128(v, vBit), _mm_setzero_si128());
+                    const V128 v = V128_Le(vtuPLT_CelulasIntactas + j + k);
+                    return V128_Igual32(V128_E(v, vBit), V128_Zero());
                 };
-                const __m128i vSemGlifo =
-                    _mm_packs_epi16(_mm_packs_epi32(Intactas(0), Intactas(4)),
-                                    _mm_packs_epi32(Intactas(8), Intactas(12)));
-                const __m128i vMostrado =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pMostrado + j));
-                const __m128i vPendente =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPendente + j));
+                const V128 vSemGlifo = V128_Estreita16(V128_Estreita32(Intactas(0), Intactas(4)),
+                                                       V128_Estreita32(Intactas(8), Intactas(12)));
+                const V128 vMostrado = V128_Le(pMostrado + j);
+                const V128 vPendente = V128_Le(pPendente + j);
                 // Nothing to do in a cell already queued, or intact and showing this character.
-                const __m128i vNada =
-                    _mm_or_si128(_mm_cmpgt_epi8(vPendente, _mm_setzero_si128()),
-                                 _mm_andnot_si128(vSemGlifo, _mm_cmpeq_epi8(vMostrado, vTexto)));
-                for (uint32_t u = ~static_cast<uint32_t>(_mm_movemask_epi8(vNada)) & 0xFFFFu;
-                     u != 0; u &= u - 1) {
+                const V128 vNada = V128_Ou(V128_Maior8(vPendente, V128_Zero()),
+                                           V128_NaoAE(vSemGlifo, V128_Igual8(vMostrado, vTexto)));
+                for (uint32_t u = ~V128_Mascara8(vNada) & 0xFFFFu; u != 0; u &= u - 1) {
                     const int k = j + __builtin_ctz(u);
                     pPendente[k] = true;
                     vtiPendentes[n++] = static_cast<uint16_t>(iBase + k);
@@ -354,10 +344,7 @@ void PLT_DesenhaCelulasPendentes() {
             continue;
         const uint8_t(&vtuGlifo)[8][16] = tColunasGlifo.vtuPixels[static_cast<uint8_t>(cChar)];
         const int x0 = 8 * iCol, y0 = 16 * iLin;
-        for (int c = 0; c < 8; ++c) {
-            PLT_VaiEscrever(x0 + c, y0, y0 + 15);
-            std::memcpy(&PLT_Px(x0 + c, y0), vtuGlifo[c], 16);
-        }
+        PLT_PoeCelula(x0, y0, vtuGlifo);
         vtcMostrado[iLin][iCol] = cChar;
         vtuPLT_CelulasIntactas[iCol] |= uBit;
     }

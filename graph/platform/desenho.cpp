@@ -6,13 +6,10 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "graph/platform/fonte_vga.h"
 #include "graph/platform/interno.h"
 #include "graph/platform/plataforma.h"
+#include "graph/platform/vetor128.h"
 
 uint8_t vtuPLT_Colunas[kPLT_Largura][kPLT_Altura];
 uint32_t vtuPLT_Marcas[kPLT_Largura];
@@ -332,6 +329,13 @@ void PLT_VaiEscrever(int x, int y0, int y1) {
     MarcaEscrita(x, y0, y1);
 }
 
+void PLT_PoeCelula(int x0, int y0, const uint8_t (&vtuColunas)[8][16]) {
+    for (int c = 0; c < 8; ++c) {
+        MarcaEscrita(x0 + c, y0, y0 + 15);
+        std::memcpy(&PLT_Px(x0 + c, y0), vtuColunas[c], 16);
+    }
+}
+
 void PLT_AcertaTela() {
     PLT_AcertaTexto();
     ApagaTudo();
@@ -355,39 +359,35 @@ namespace {
 
 uint8_t vtuEspelho[kPLT_Altura][kPLT_Largura];
 
-#if defined(__SSE2__)
+#if PLT_VETOR128
 // Columns x..x+15, rows y..y+15, turned into rows in registers. Each round interleaves pairs of
 // registers and doubles the run of bytes from one column that sits together: 1, 2, 4, 8 bytes.
-// The recorder reads the whole screen after every frame, so this runs once a frame then.
+// The recorder reads the whole screen after every frame, and the page every frame it shows.
 void Transpoe16(int x, int y) {
-    __m128i a[16], t[16], u[16], v[2][8];
-    for (int i = 0; i < 16; ++i) {
-        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&vtuPLT_Colunas[x + i][y]));
-    }
+    V128 a[16], t[16], u[16], v[2][8];
+    for (int i = 0; i < 16; ++i) a[i] = V128_Le(&vtuPLT_Colunas[x + i][y]);
     // t[2k]: rows 0..7 of columns 2k and 2k + 1, byte by byte; t[2k + 1]: rows 8..15.
     for (int k = 0; k < 8; ++k) {
-        t[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
-        t[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+        t[2 * k] = V128_Baixos8(a[2 * k], a[2 * k + 1]);
+        t[2 * k + 1] = V128_Altos8(a[2 * k], a[2 * k + 1]);
     }
     // u[4g + r]: rows 4r..4r + 3, four bytes each, of columns 4g..4g + 3.
     for (int g = 0; g < 4; ++g) {
-        u[4 * g + 0] = _mm_unpacklo_epi16(t[4 * g], t[4 * g + 2]);
-        u[4 * g + 1] = _mm_unpackhi_epi16(t[4 * g], t[4 * g + 2]);
-        u[4 * g + 2] = _mm_unpacklo_epi16(t[4 * g + 1], t[4 * g + 3]);
-        u[4 * g + 3] = _mm_unpackhi_epi16(t[4 * g + 1], t[4 * g + 3]);
+        u[4 * g + 0] = V128_Baixos16(t[4 * g], t[4 * g + 2]);
+        u[4 * g + 1] = V128_Altos16(t[4 * g], t[4 * g + 2]);
+        u[4 * g + 2] = V128_Baixos16(t[4 * g + 1], t[4 * g + 3]);
+        u[4 * g + 3] = V128_Altos16(t[4 * g + 1], t[4 * g + 3]);
     }
     // v[G][m]: rows 2m and 2m + 1, eight bytes each, of columns 8G..8G + 7.
     for (int G = 0; G < 2; ++G) {
         for (int r = 0; r < 4; ++r) {
-            v[G][2 * r] = _mm_unpacklo_epi32(u[8 * G + r], u[8 * G + 4 + r]);
-            v[G][2 * r + 1] = _mm_unpackhi_epi32(u[8 * G + r], u[8 * G + 4 + r]);
+            v[G][2 * r] = V128_Baixos32(u[8 * G + r], u[8 * G + 4 + r]);
+            v[G][2 * r + 1] = V128_Altos32(u[8 * G + r], u[8 * G + 4 + r]);
         }
     }
     for (int m = 0; m < 8; ++m) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&vtuEspelho[y + 2 * m][x]),
-                         _mm_unpacklo_epi64(v[0][m], v[1][m]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&vtuEspelho[y + 2 * m + 1][x]),
-                         _mm_unpackhi_epi64(v[0][m], v[1][m]));
+        V128_Grava(&vtuEspelho[y + 2 * m][x], V128_Baixos64(v[0][m], v[1][m]));
+        V128_Grava(&vtuEspelho[y + 2 * m + 1][x], V128_Altos64(v[0][m], v[1][m]));
     }
 }
 static_assert(kPLT_Largura % 16 == 0 && kPLT_Altura % 16 == 0);
@@ -398,7 +398,7 @@ static_assert(kPLT_Largura % 16 == 0 && kPLT_Altura % 16 == 0);
 const uint8_t* PLT_Tela() {
     PLT_AcertaTela();
     if (bPLT_EspelhoVelho) {
-#if defined(__SSE2__)
+#if PLT_VETOR128
         for (int x = 0; x < kPLT_Largura; x += 16) {
             for (int y = 0; y < kPLT_Altura; y += 16) Transpoe16(x, y);
         }
@@ -551,27 +551,22 @@ void PLT_FaixaComTraco(int x0, int n, int iDe, int iAte, int iCor, const int16_t
     FAIXASABIDAS& f = tFaixas;
     for (int i = iIni; i < iFim; ++i) {
         const int64_t x = static_cast<int64_t>(x0) + i;
-#if defined(__SSE2__)
+#if PLT_VETOR128
         // Eight columns at once that all have the same band and stroke as the last ones drawn
         // there, over pixels that nothing else has touched since: no store in any of them.
         if ((i - iIni) % 8 == 0 && i + 8 <= iFim) {
-            const auto Le = [](const int16_t* p) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            };
-            const __m128i vA = Le(pvtiA + i), vB = Le(pvtiB + i);
-            const __m128i vC = _mm_max_epi16(_mm_min_epi16(vA, vB), _mm_setzero_si128());
-            const __m128i vD =
-                _mm_min_epi16(_mm_max_epi16(vA, vB), _mm_set1_epi16(kPLT_Altura - 1));
-            __m128i vIgual = _mm_cmpeq_epi16(Le(f.vtiC + x), vC);
-            vIgual = _mm_and_si128(vIgual, _mm_cmpeq_epi16(Le(f.vtiD + x), vD));
-            vIgual = _mm_and_si128(
-                vIgual, _mm_cmpeq_epi16(Le(f.vtiYa + x), _mm_set1_epi16(static_cast<int16_t>(ya))));
-            vIgual = _mm_and_si128(
-                vIgual, _mm_cmpeq_epi16(Le(f.vtiYb + x), _mm_set1_epi16(static_cast<int16_t>(yb))));
-            vIgual =
-                _mm_and_si128(vIgual, _mm_cmpeq_epi16(Le(f.vtiCores + x), _mm_set1_epi16(iCores)));
-            vIgual = _mm_and_si128(vIgual, _mm_cmpeq_epi16(Le(f.vtiIgual + x), _mm_set1_epi16(1)));
-            if (_mm_movemask_epi8(vIgual) == 0xFFFF) {
+            const V128 vA = V128_Le(pvtiA + i), vB = V128_Le(pvtiB + i);
+            const V128 vC = V128_Max16(V128_Min16(vA, vB), V128_Zero());
+            const V128 vD = V128_Min16(V128_Max16(vA, vB), V128_Todos16(kPLT_Altura - 1));
+            V128 vIgual = V128_Igual16(V128_Le(f.vtiC + x), vC);
+            vIgual = V128_E(vIgual, V128_Igual16(V128_Le(f.vtiD + x), vD));
+            vIgual = V128_E(
+                vIgual, V128_Igual16(V128_Le(f.vtiYa + x), V128_Todos16(static_cast<int16_t>(ya))));
+            vIgual = V128_E(
+                vIgual, V128_Igual16(V128_Le(f.vtiYb + x), V128_Todos16(static_cast<int16_t>(yb))));
+            vIgual = V128_E(vIgual, V128_Igual16(V128_Le(f.vtiCores + x), V128_Todos16(iCores)));
+            vIgual = V128_E(vIgual, V128_Igual16(V128_Le(f.vtiIgual + x), V128_Todos16(1)));
+            if (V128_Mascara8(vIgual) == 0xFFFF) {
                 i += 7;
                 continue;
             }
@@ -679,6 +674,11 @@ void PLT_PoeBloco(int x, int y, int iLargura, int iAltura, const uint8_t* pvtuCo
         uint8_t* pDestino = &PLT_Px(px, y0);
         const int64_t n = y1 - y0 + 1;
         int64_t i = 0;
+#if PLT_VETOR128
+        for (; i + 16 <= n; i += 16) {  // sixteen colours at a time, each kept to its low 4 bits
+            V128_Grava(pDestino + i, V128_E(V128_Le(pOrigem + i), V128_Todos8(0x0F)));
+        }
+#endif
         for (; i + 8 <= n; i += 8) {  // eight colours at a time, each kept to its low 4 bits
             uint64_t u;
             std::memcpy(&u, pOrigem + i, 8);

@@ -30,7 +30,8 @@ inline void PLT_MarcaMudanca() {
 
 // Bit b of vtuPLT_Marcas[x] is set when rows 16b..16b+15 of column x may have been stored into
 // since the marks were last handed out (PLT_PegaMarcas). Every store into vtuPLT_Colunas sets
-// them: Preenche, PreencheCurto and MarcaEscrita (hence PLT_VaiEscrever) in desenho.cpp,
+// them: Preenche, PreencheCurto and MarcaEscrita (hence PLT_VaiEscrever and PLT_PoeCelula) in
+// desenho.cpp,
 // floodfill pixel by pixel, PLT_ReiniciaDesenho the whole screen. A store left unmarked would
 // leave the window and the recording showing an old picture: test_plataforma's
 // DrawingThatSkipsKnownPixelsLeavesThePlainScreen holds every operation to its marks.
@@ -44,6 +45,10 @@ inline void PLT_Marca(int64_t x, uint32_t uBandas) {
 // column true (see desenho.cpp), puts the column's pending erases on the screen first, and
 // marks the change.
 void PLT_VaiEscrever(int x, int y0, int y1);
+// A console cell's glyph stored into columns x0..x0+7, rows y0..y0+15 (all on the screen), one
+// column after another, each preceded by what PLT_VaiEscrever does: the same stores as eight
+// calls of it with their copies, in one call.
+void PLT_PoeCelula(int x0, int y0, const uint8_t (&vtuColunas)[8][16]);
 // Everything written so far onto the screen: the console's pending glyphs and the noted erases
 // of desenho.cpp. Before the screen is read.
 void PLT_AcertaTela();

@@ -14,6 +14,7 @@ const susp = {
   evento: () => -1,
   mostra: () => {},
   mostraInspetor: () => {},  // the inspector's canvas (web/inspetor.js)
+  progresso: () => {},       // compare's and tune's progress, for the page's panel
 };
 const tModulo = await WebAssembly.compile(fs.readFileSync(sModulo));
 const tInst = await WebAssembly.instantiate(tModulo, {...wasi.getImportObject(), susp});

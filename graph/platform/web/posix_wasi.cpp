@@ -39,6 +39,10 @@ extern "C" int mkostemp(char* pvtcModelo, int iOpcoes) {
     return -1;
 }
 
+extern "C" int mkstemp(char* pvtcModelo) {
+    return mkostemp(pvtcModelo, 0);
+}
+
 // Kept and given back, as a process's mask is; no file of the store has permission bits.
 extern "C" mode_t umask(mode_t iMascara) {
     const mode_t iAnterior = iMascaraAtual;

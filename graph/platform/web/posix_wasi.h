@@ -12,6 +12,7 @@ extern "C" {
 #endif
 
 int mkostemp(char* pvtcModelo, int iOpcoes);
+int mkstemp(char* pvtcModelo);
 mode_t umask(mode_t iMascara);
 int fchmod(int fd, mode_t iModo);
 int fchown(int fd, uid_t iDono, gid_t iGrupo);
