@@ -67,6 +67,10 @@ bool bSuperficieNova = true;  // the surface must be painted whole
 bool bFechada = false;
 bool bLinhaCancelada = false;  // Escape at a prompt: the line being typed is dropped
 bool bRepintar = false;
+// Whether Shift was down, as the key events taken so far say (-1: none since the window got the
+// focus, ask SDL). A click reads this, not SDL's state now: SDL pumps every waiting event before
+// the first is handled, so by then a Shift+click's key-up may already have been seen.
+int iShiftNosEventos = -1;
 bool bRecarregar = false;  // the texture lost its contents (renderer reset)
 bool bTelaCheia = false;
 bool bLeituraLivre = false;  // the next clock reading must not wait (see EsperaPausa)
@@ -625,6 +629,7 @@ void Trata(const SDL_Event& tEvento) {
             break;
         case SDL_WINDOWEVENT:
             if (tEvento.window.event == SDL_WINDOWEVENT_CLOSE) bFechada = true;
+            if (tEvento.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) iShiftNosEventos = -1;
             bRepintar = true;  // exposed, resized, restored...: paint again, it costs little
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -632,7 +637,11 @@ void Trata(const SDL_Event& tEvento) {
             bRecarregar = true;
             break;
         case SDL_KEYDOWN:
+            iShiftNosEventos = (tEvento.key.keysym.mod & KMOD_SHIFT) != 0;
             TrataTecla(tEvento.key.keysym);
+            break;
+        case SDL_KEYUP:
+            iShiftNosEventos = (tEvento.key.keysym.mod & KMOD_SHIFT) != 0;
             break;
         case SDL_TEXTINPUT:
             TrataTexto(tEvento.text.text);
@@ -642,8 +651,9 @@ void Trata(const SDL_Event& tEvento) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (tEvento.button.button == SDL_BUTTON_LEFT) {
-                TrataPonteiro(tEvento.button.x, tEvento.button.y,
-                              (SDL_GetModState() & KMOD_SHIFT) != 0 ? 3 : 1);
+                const bool bShift = iShiftNosEventos < 0 ? (SDL_GetModState() & KMOD_SHIFT) != 0
+                                                         : iShiftNosEventos != 0;
+                TrataPonteiro(tEvento.button.x, tEvento.button.y, bShift ? 3 : 1);
             } else if (tEvento.button.button == SDL_BUTTON_RIGHT) {
                 TrataPonteiro(tEvento.button.x, tEvento.button.y, 3);
             }
