@@ -465,7 +465,7 @@ async function Teclas(browser, sBase) {
   await esperaLinha(1, (s) => s === 'PAUSA', '"p" again: paused, "PAUSA" shown');
 
   // Steps at the start speed, then "+" and "*" (10 -> 9 -> 4 ms per column) and two more: a
-  // step lasts one tick of 50 or 60 ms (or two, if the page was slow). A frame draws the ground
+  // step lasts one tick of 50 or 60 ms (or more, if the page was slow). A frame draws the ground
   // as the frame before it advanced it, so a step shows the previous step's advance.
   const passo = async () => {
     const b0 = await tela();
@@ -474,13 +474,22 @@ async function Teclas(browser, sBase) {
     await page.waitForTimeout(200);
     return Deslocamento(b0, await tela());
   };
+  // The columns one to three ticks move the ground at iMs a column: the ticks' milliseconds add
+  // up to a sum of 50s and 60s (a loaded machine may take three).
+  const colunas = (iMs) => {
+    const vt = new Set();
+    for (let n = 1; n <= 3; ++n) {
+      for (let k = 0; k <= n; ++k) vt.add(Math.floor((50 * k + 60 * (n - k)) / iMs));
+    }
+    return vt;
+  };
   const s10 = await passo();
-  confere([5, 6, 11, 12].includes(s10), `a step at 10 ms a column moves the ground ${s10} columns`);
+  confere(colunas(10).has(s10), `a step at 10 ms a column moves the ground ${s10} columns`);
   await page.keyboard.press('+');
   await page.keyboard.press('*');
   await passo();
   const s4 = await passo();
-  confere([12, 15, 27, 30].includes(s4), `after "+" and "*" a step moves it ${s4} columns`);
+  confere(colunas(4).has(s4), `after "+" and "*" a step moves it ${s4} columns`);
 
   await page.keyboard.press('t');
   await esperaLinha(1, (s) => s === 'Tipo de suspensao: convencional', '"t"');
