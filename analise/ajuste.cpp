@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int64_t kOrcamentoPadrao = 4000;
+constexpr int64_t kOrcamentoPadrao = 8000;
 constexpr int kReiniciosPadrao = 4;
-constexpr uint32_t kTreinoPadrao = 64;  // grounds 1 .. this
+constexpr uint32_t kTreinoPadrao = 96;  // grounds 1 .. this
 
 // ---- Options ----
 
@@ -43,7 +43,7 @@ void MaisAjuda(FILE* pArq) {
         "inicial nunca vence uma que nao bate mais, quaisquer que sejam os pesos.\n"
         "Saida: 0 pronto; 1 falha; 2 uso; 130 ou 143 interrompido por SIGINT (Ctrl+C) ou\n"
         "SIGTERM (a melhor tabela ate ali gravada).\n"
-        "Exemplo: susp tune --seeds 1-64 --holdout 101-108 --out afinada.regras\n",
+        "Exemplo: susp tune --seeds 1-96 --holdout 101-108 --out afinada.regras\n",
         pArq);
 }
 
@@ -59,7 +59,7 @@ const OPC_OPCAO vtOpcoes[] = {
         "--out", "ARQ", "grava a melhor tabela como arquivo de regras (obrigatorio sem --shard)"),
     OPC_Regras<&AJU_PARAMS::tMotor>(
         "tabela inicial e parametros do chao (a tabela padrao sem ela)"),
-    OPC_Sementes<&AJU_PARAMS::tTreino>("--seeds", "A-B", "sementes dos chaos de treino (1-64)"),
+    OPC_Sementes<&AJU_PARAMS::tTreino>("--seeds", "A-B", "sementes dos chaos de treino (1-96)"),
     OPC_Sementes<&AJU_PARAMS::tReserva>("--holdout", "C-D",
                                         "sementes dos chaos reservados, fora de --seeds (101-108)"),
     OPC_Quadros<&AJU_PARAMS::lQuadros>("quadros por chao (5000)"),
@@ -69,7 +69,7 @@ const OPC_OPCAO vtOpcoes[] = {
     OPC_TextoLido("--cost", "ESPEC", GuardaCusto, "NOME=PESO[,NOME=PESO...], veja --help",
                   "pesos do custo (accel=1), veja abaixo"),
     OPC_Inteiro<&AJU_PARAMS::lOrcamento>("--budget", "N", 1, 1000000000,
-                                         "avaliacoes de tabela, 1 a 1000000000 (4000), somadas\n"
+                                         "avaliacoes de tabela, 1 a 1000000000 (8000), somadas\n"
                                          "as de todas as buscas"),
     OPC_Decimal<&AJU_PARAMS::dTempo>(
         "--time", "S", 1, 31536000000,
