@@ -636,4 +636,71 @@ TEST(Saida, SavingTheRulesToStandardOutputAppendsToItsFile) {
     EXPECT_GT(Divide(s, '\n').size(), 6u) << s;
 }
 
+// Each command's output file on a path that is not a regular file: a link is followed and its
+// target written (the link stays), a FIFO gets the bytes (and stays a FIFO), a name of an open
+// descriptor (a link to /dev/fd/3, opened for appending by the shell) gets them after its own.
+// Every time the bytes are those the command writes into a new regular file.
+TEST(Saida, EveryCommandWritesThroughLinksFifosAndDescriptors) {
+    struct CASO {
+        const char* pvtcNome;
+        const char* pvtcExt;
+        std::string sArgs;                 // {P}: the output's path
+        const char* pvtcTeclas = nullptr;  // the demo's script, {P} in it
+    };
+    const std::vector<CASO> vtCasos = {
+        {"export --out", ".fll", "export --format fll --out {P}"},
+        {"import --out", ".txt", "import modelo.fll --out {P}"},
+        {"plot --out", ".png", "plot sets --out {P}"},
+        {"compare --plot", ".png", "compare --seeds 1-1 --frames 200 default --plot {P}"},
+        {"compare --csv", ".csv", "compare --seeds 1-2 --frames 200 default --csv {P}"},
+        {"the key S", ".txt", "--headless --keys teclas.txt", "0 S{P}\\r\n"},
+    };
+    auto Troca = [](std::string s, const std::string& sCaminho) {
+        const size_t ix = s.find("{P}");
+        return ix == std::string::npos ? s : s.replace(ix, 3, sCaminho);
+    };
+    for (const CASO& c : vtCasos) {
+        SCOPED_TRACE(c.pvtcNome);
+        Diretorio d;
+        d.ComSprites();
+        const fs::path p = d.Caminho();
+        const std::string sExt = c.pvtcExt;
+        const std::string sCd = "cd " + Sh(p.string()) + " && ";
+        ASSERT_EQ(Roda(sCd + Sh(SUSP_BINARIO) + " export --format fll --out modelo.fll"), 0);
+        // The command line with its output at sCaminho and the shell's redirections sRedir.
+        auto Comando = [&](const std::string& sCaminho, const std::string& sRedir) {
+            if (c.pvtcTeclas) EscreveArquivo(p / "teclas.txt", Troca(c.pvtcTeclas, sCaminho));
+            return "timeout 60 " + Sh(SUSP_BINARIO) + " " + Troca(c.sArgs, sCaminho) + " " +
+                   sRedir + " </dev/null";
+        };
+        ASSERT_EQ(Roda(sCd + Comando("ref" + sExt, ">/dev/null 2>erro.txt")), 0)
+            << LeArquivo(p / "erro.txt");
+        const std::string sRef = LeArquivo(p / ("ref" + sExt));
+        ASSERT_FALSE(sRef.empty());
+
+        EscreveArquivo(p / ("alvo" + sExt), "antes\n");
+        fs::create_symlink("alvo" + sExt, p / ("elo" + sExt));
+        EXPECT_EQ(Roda(sCd + Comando("elo" + sExt, ">/dev/null 2>erro.txt")), 0)
+            << LeArquivo(p / "erro.txt");
+        EXPECT_TRUE(fs::is_symlink(p / ("elo" + sExt)));
+        EXPECT_EQ(LeArquivo(p / ("alvo" + sExt)), sRef) << "through the link";
+
+        ASSERT_EQ(mkfifo((p / ("cano" + sExt)).c_str(), 0600), 0);
+        EXPECT_EQ(Roda(sCd + "{ timeout 60 cat cano" + sExt + " > lido & } && " +
+                       Comando("cano" + sExt, ">/dev/null 2>erro.txt") + "; s=$?; wait; exit $s"),
+                  0)
+            << LeArquivo(p / "erro.txt");
+        EXPECT_TRUE(fs::is_fifo(p / ("cano" + sExt)));
+        EXPECT_EQ(LeArquivo(p / "lido"), sRef) << "through the FIFO";
+
+        EscreveArquivo(p / "anexo", "antes\n");
+        fs::create_symlink("/dev/fd/3", p / ("fd" + sExt));
+        EXPECT_EQ(Roda(sCd + Comando("fd" + sExt, ">/dev/null 2>erro.txt 3>>anexo")), 0)
+            << LeArquivo(p / "erro.txt");
+        EXPECT_TRUE(fs::is_symlink(p / ("fd" + sExt)));
+        EXPECT_TRUE(fs::is_regular_file(p / "anexo"));
+        EXPECT_EQ(LeArquivo(p / "anexo"), "antes\n" + sRef) << "through the descriptor";
+        EXPECT_TRUE(Temporarios(p).empty());
+    }
+}
 }  // namespace
