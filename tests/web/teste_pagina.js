@@ -895,6 +895,16 @@ async function Armazem(browser, sBase) {
   await ctx.close();
 }
 
+// Puts the files mArquivos (name -> text) in the page's store, beside what a first load puts there.
+async function GuardaNoArmazem(page, sBase, mArquivos) {
+  await page.goto(sBase + '?comando=' + encodeURIComponent('export --help'));
+  await page.waitForSelector('body[data-estado="terminou"]');
+  await page.evaluate((m) => {
+    const t = JSON.parse(localStorage.getItem('susp.arquivos'));
+    localStorage.setItem('susp.arquivos', JSON.stringify(Object.assign(t, m)));
+  }, mArquivos);
+}
+
 // ---- 6. ?comando= against the program ----
 async function Comandos(browser, sBase) {
   const sMeu = '1 2 2 2 3\n3 3 2 2 3\n0 1 2 3 4\n1 2 2 1 1\n1 2 2 2 0\n60 10\n';
@@ -929,14 +939,7 @@ async function Comandos(browser, sBase) {
     const ctx = await browser.newContext();
     const page = await ctx.newPage();
     page.on('pageerror', (e) => falha('page error: ' + e.message));
-    if (c.mArquivos) {
-      await page.goto(sBase + '?comando=' + encodeURIComponent('export --help'));
-      await page.waitForSelector('body[data-estado="terminou"]');
-      await page.evaluate((m) => {
-        const t = JSON.parse(localStorage.getItem('susp.arquivos'));
-        localStorage.setItem('susp.arquivos', JSON.stringify(Object.assign(t, m)));
-      }, c.mArquivos);
-    }
+    if (c.mArquivos) await GuardaNoArmazem(page, sBase, c.mArquivos);
     await page.goto(sBase + '?comando=' + encodeURIComponent(c.sArgs) +
                     (c.sEntrada ? '&entrada=' + encodeURIComponent(c.sEntrada) : ''));
     await page.waitForSelector('body[data-estado="terminou"]', {timeout: 60000});
@@ -993,14 +996,7 @@ async function Painel(browser, sBase) {
       const ctx = await browser.newContext();
       const page = await ctx.newPage();
       page.on('pageerror', (e) => falha('page error: ' + e.message));
-      if (c.mArquivos) {
-        await page.goto(sBase + '?comando=' + encodeURIComponent('export --help'));
-        await page.waitForSelector('body[data-estado="terminou"]');
-        await page.evaluate((m) => {
-          const t = JSON.parse(localStorage.getItem('susp.arquivos'));
-          localStorage.setItem('susp.arquivos', JSON.stringify(Object.assign(t, m)));
-        }, c.mArquivos);
-      }
+      if (c.mArquivos) await GuardaNoArmazem(page, sBase, c.mArquivos);
       await page.goto(sBase + (c.sLink || ''));
       await page.waitForSelector('#painel[data-estado="pronto"]', {timeout: 60000});
       await page.waitForSelector('body[data-estado="rodando"]');
