@@ -213,12 +213,7 @@ int AJU_Comando(int argc, char** argv) {
         PLT_AbandonaSaida(pSaidaLog);
         return 1;
     }
-    CHAOS tTreino;
-    tTreino.tBase = tConfig;
-    tTreino.uPrimeira = p.tTreino.uIni;
-    tTreino.iChaos = static_cast<int>(p.tTreino.Chaos());
-    tTreino.lQuadros = p.lQuadros;
-    tTreino.tRodas = tRodas;
+    const CHAOS tTreino = AJU_Chaos(p, p.tTreino, tConfig, tRodas);
 
     // SIGINT or SIGTERM ends the searches at the next unit, the best table so far kept (a share
     // then writes no part); a second one ends the program at once. The page's module has no

@@ -51,6 +51,18 @@ struct AJU_PARAMS {
     const char* pvtcComando = "tune";  // the command that writes the outputs, for messages
 };
 
+// The grounds of tFaixa (the training or the held-out seeds) as the options run them.
+inline CHAOS AJU_Chaos(const AJU_PARAMS& p, const AJU_FAIXA& tFaixa, const CONFIGMOTOR& tConfig,
+                       const RODAS& tRodas) {
+    CHAOS t;
+    t.tBase = tConfig;
+    t.uPrimeira = tFaixa.uIni;
+    t.iChaos = static_cast<int>(tFaixa.Chaos());
+    t.lQuadros = p.lQuadros;
+    t.tRodas = tRodas;
+    return t;
+}
+
 enum AJU_MOTIVO { kAJU_Orcamento, kAJU_Tempo, kAJU_Interrompido, kAJU_Esgotada, kAJU_SemMemoria };
 
 // One evaluation as the log records it.

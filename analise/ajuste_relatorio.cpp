@@ -183,15 +183,8 @@ int AJU_Conclui(const AJU_PARAMS& p, const CONFIGMOTOR& tConfig, const TABELA& t
             break;
     }
 
-    CHAOS tTreino;
-    tTreino.tBase = tConfig;
-    tTreino.uPrimeira = p.tTreino.uIni;
-    tTreino.iChaos = static_cast<int>(p.tTreino.Chaos());
-    tTreino.lQuadros = p.lQuadros;
-    tTreino.tRodas = tRodas;
-    CHAOS tReserva = tTreino;
-    tReserva.uPrimeira = p.tReserva.uIni;
-    tReserva.iChaos = static_cast<int>(p.tReserva.Chaos());
+    const CHAOS tTreino = AJU_Chaos(p, p.tTreino, tConfig, tRodas);
+    const CHAOS tReserva = AJU_Chaos(p, p.tReserva, tConfig, tRodas);
     // The figures of the report, the training costs of the two tables among them: computed
     // afresh, so they stand also when the search was stopped before the start table was done.
     BLOCO tBlocoT, tBlocoR;
